@@ -1,0 +1,29 @@
+// Writing case files: the part of the generator that touches the disk.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+#include "hexpaths/draw.hpp"
+
+namespace hexpaths {
+
+// A file that could not be created, written or closed. what() reads
+// "cannot write <file>: <the system's reason>".
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates or truncates `path` and writes exactly `bytes` to it (binary mode:
+// no line-end translation). Throws FileError when opening, writing or closing
+// fails; the close is checked because a full disk often shows only there.
+// Complexity: O(bytes).
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes "<i>.in" and "<i>.out" of a drawn case into `dir` ("" for the
+// current directory), the input file first. Throws FileError as write_file.
+void write_case_pair(const std::filesystem::path& dir, int i, const DrawnCase& drawn);
+
+}  // namespace hexpaths

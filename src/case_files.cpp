@@ -1,0 +1,36 @@
+#include "hexpaths/case_files.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hexpaths/case_text.hpp"
+
+namespace hexpaths {
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& path, int error) {
+  throw FileError("cannot write " + path.string() + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) fail(path, errno);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    const int error = errno;
+    std::fclose(file);
+    fail(path, error);
+  }
+  if (std::fclose(file) != 0) fail(path, errno);
+}
+
+void write_case_pair(const std::filesystem::path& dir, int i, const DrawnCase& drawn) {
+  const std::string stem = std::to_string(i);
+  write_file(dir / (stem + ".in"), input_text(drawn.k));
+  write_file(dir / (stem + ".out"), answer_text(drawn.answer));
+}
+
+}  // namespace hexpaths

@@ -1,0 +1,121 @@
+// Column-by-column sweep of the path counts.
+//
+// Within a column paths only go down, so once the counts flowing in from the
+// column to the left are known, a column is one running sum from top to
+// bottom. Two column buffers of n + 2 rows hold the sweep; rows 0 and n + 1
+// are zero guards.
+//
+// The sweep keeps to a band: leaving an odd column is the only move that
+// goes up, by one row, so in column y the rows a path from the start can use
+// start at a - (odd columns in [b, y - 1]), and rows that can still reach the
+// end stop at c + (odd columns in [y, d - 1]).
+#include "hexpaths/count.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <utility>
+
+namespace hexpaths {
+namespace {
+
+using Column = std::vector<std::uint32_t>;
+
+// Number of odd integers in [lo, hi]; 0 when the range is empty.
+std::int64_t odd_columns(std::int64_t lo, std::int64_t hi) { return hi < lo ? 0 : (hi + 1) / 2 - lo / 2; }
+
+struct Band {
+  std::int64_t n, a, b, c, d;
+  std::int64_t lo(std::int64_t y) const { return std::max<std::int64_t>(1, a - odd_columns(b, y - 1)); }
+  std::int64_t hi(std::int64_t y) const { return std::min(n, c + odd_columns(y, d - 1)); }
+};
+
+std::uint32_t add_mod(std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t s = x + y;  // < 2 * kModulus < 2^32
+  return s >= kModulus ? s - kModulus : s;
+}
+
+// Fills rows [lo, hi] of `next`, the column right of `prev`, from `prev`,
+// whose rows [lo - 1, hi + 1] hold counts or zeros. `prev_odd` tells the
+// parity of prev's column.
+void step_column(const Column& prev, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi, Column& next) {
+  const std::uint32_t* p = prev.data();
+  std::uint32_t* q = next.data();
+  std::uint32_t run = 0;
+  if (prev_odd) {
+    // (x, y) feeds rows x - 1 and x of column y + 1: row x takes x and x + 1.
+    for (std::int64_t x = lo; x <= hi; ++x) run = add_mod(run, add_mod(p[x], p[x + 1])), q[x] = run;
+  } else {
+    // (x, y) feeds rows x and x + 1 of column y + 1, except row n, which
+    // passes nothing on.
+    const std::int64_t last = std::min(hi, n - 1);
+    for (std::int64_t x = lo; x <= last; ++x) run = add_mod(run, add_mod(p[x - 1], p[x])), q[x] = run;
+    if (hi == n) q[n] = add_mod(run, p[n - 1]);
+  }
+  q[lo - 1] = 0;
+  q[hi + 1] = 0;
+}
+
+// Sweeps the band of `band` from column b to column d, calling
+// visit(y, column, lo, hi) after each column; rows outside [lo, hi] of the
+// column are not counts. Stops early, without visiting, once the band is empty.
+template <class Visit>
+void sweep(const Band& band, const SweepProgress& progress, Visit visit) {
+  const auto rows = static_cast<std::size_t>(band.n + 2);
+  Column cur(rows, 0), next(rows, 0);
+  std::int64_t lo = band.a, hi = band.hi(band.b);
+  if (lo > hi) return;
+  std::fill(cur.begin() + lo, cur.begin() + hi + 1, 1u);
+  visit(band.b, cur, lo, hi);
+  const std::int64_t total = band.d - band.b + 1;
+  if (progress) progress(1, total);
+  for (std::int64_t y = band.b; y < band.d; ++y) {
+    const std::int64_t next_lo = band.lo(y + 1), next_hi = band.hi(y + 1);
+    if (next_lo > next_hi) return;
+    step_column(cur, y % 2 == 1, band.n, next_lo, next_hi, next);
+    std::swap(cur, next);
+    lo = next_lo, hi = next_hi;
+    visit(y + 1, cur, lo, hi);
+    if (progress) progress(y + 2 - band.b, total);
+  }
+}
+
+bool plainly_zero(const Case& k) { return k.d < k.b || (k.d == k.b && k.c < k.a); }
+
+}  // namespace
+
+std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
+  assert(is_inside(k));
+  if (plainly_zero(k)) return 0;
+  std::uint32_t answer = 0;
+  sweep(Band{k.n, k.a, k.b, k.c, k.d}, progress,
+        [&](std::int64_t y, const Column& column, std::int64_t lo, std::int64_t hi) {
+          if (y == k.d && lo <= k.c && k.c <= hi) answer = column[static_cast<std::size_t>(k.c)];
+        });
+  return answer;
+}
+
+std::int64_t swept_cells(const Case& k) {
+  assert(is_inside(k));
+  if (plainly_zero(k)) return 0;
+  const Band band{k.n, k.a, k.b, k.c, k.d};
+  std::int64_t cells = 0;
+  for (std::int64_t y = k.b; y <= k.d; ++y) {
+    const std::int64_t lo = band.lo(y), hi = band.hi(y);
+    if (lo > hi) break;
+    cells += hi - lo + 1;
+  }
+  return cells;
+}
+
+std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
+  assert(n >= 1 && m >= 1 && 1 <= a && a <= n && 1 <= b && b <= m);
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(n * m), 0);
+  sweep(Band{n, a, b, n, m}, {}, [&](std::int64_t y, const Column& column, std::int64_t lo, std::int64_t hi) {
+    for (std::int64_t x = lo; x <= hi; ++x)
+      counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
+  });
+  return counts;
+}
+
+}  // namespace hexpaths
