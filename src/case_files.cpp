@@ -10,13 +10,13 @@
 namespace hexpaths {
 namespace {
 
-[[noreturn]] void fail(const std::filesystem::path& path, int error) {
-  throw FileError("cannot write " + path.string() + ": " + std::strerror(error));
+[[noreturn]] void fail(const std::string& path, int error) {
+  throw FileError("cannot write " + path + ": " + std::strerror(error));
 }
 
 }  // namespace
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
+void write_file(const std::string& path, std::string_view bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) fail(path, errno);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
@@ -27,10 +27,10 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   if (std::fclose(file) != 0) fail(path, errno);
 }
 
-void write_case_pair(const std::filesystem::path& dir, int i, const DrawnCase& drawn) {
-  const std::string stem = std::to_string(i);
-  write_file(dir / (stem + ".in"), input_text(drawn.k));
-  write_file(dir / (stem + ".out"), answer_text(drawn.answer));
+void write_case_pair(const std::string& dir, int i, const DrawnCase& drawn) {
+  const std::string stem = (dir.empty() ? "" : dir + "/") + std::to_string(i);
+  write_file(stem + ".in", input_text(drawn.k));
+  write_file(stem + ".out", answer_text(drawn.answer));
 }
 
 }  // namespace hexpaths

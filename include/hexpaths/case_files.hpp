@@ -1,8 +1,8 @@
 // Writing case files: the part of the generator that touches the disk.
 #pragma once
 
-#include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "hexpaths/draw.hpp"
@@ -20,10 +20,11 @@ class FileError : public std::runtime_error {
 // no line-end translation). Throws FileError when opening, writing or closing
 // fails; the close is checked because a full disk often shows only there.
 // Complexity: O(bytes).
-void write_file(const std::filesystem::path& path, std::string_view bytes);
+void write_file(const std::string& path, std::string_view bytes);
 
-// Writes "<i>.in" and "<i>.out" of a drawn case into `dir` ("" for the
-// current directory), the input file first. Throws FileError as write_file.
-void write_case_pair(const std::filesystem::path& dir, int i, const DrawnCase& drawn);
+// Writes "<i>.in" and "<i>.out" of a drawn case into the directory `dir`
+// ("" for the current one), the input file first. Throws FileError as
+// write_file does. Complexity: O(1).
+void write_case_pair(const std::string& dir, int i, const DrawnCase& drawn);
 
 }  // namespace hexpaths

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Times whole runs of hexgen against the floor program (which only writes the
+# same forty files) and the plain full-table generator, and counts the
+# instructions each spends inside main.
+# Needs hyperfine and valgrind (Debian packages of the same names).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)" --target hexgen floor_hexgen literal_hexgen >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+hexgen="$PWD/build/hexgen"
+floor="$PWD/build/bench/floor_hexgen"
+literal="$PWD/build/bench/literal_hexgen"
+
+cd "$work"
+"$hexgen" && sha256sum ./*.in ./*.out >hexgen.sum
+"$floor" && sha256sum -c --quiet hexgen.sum
+"$literal" && sha256sum -c --quiet hexgen.sum
+echo "all three write the same forty files"
+
+echo
+echo "instructions inside main (callgrind --toggle-collect=main):"
+for program in "$hexgen" "$floor" "$literal"; do
+  count=$(valgrind --tool=callgrind --toggle-collect=main --callgrind-out-file=/dev/null "$program" 2>&1 |
+    sed -n 's/.*Collected : *//p')
+  printf '  %-16s %12s\n' "$(basename "$program")" "$count"
+done
+
+echo
+hyperfine --warmup 20 --runs "${RUNS:-300}" -N "$hexgen" "$floor" "$literal"
