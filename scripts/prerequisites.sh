@@ -3,9 +3,9 @@
 # and that are not installed yet. Does nothing when all are present.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(clang libclang-rt-14-dev libxml2-utils)
 fi
 
 missing=()

@@ -19,8 +19,6 @@
 namespace hexpaths {
 namespace {
 
-using Column = std::vector<std::uint32_t>;
-
 // Number of odd integers in [lo, hi]; 0 when the range is empty.
 std::int64_t odd_columns(std::int64_t lo, std::int64_t hi) { return hi < lo ? 0 : (hi + 1) / 2 - lo / 2; }
 
@@ -30,27 +28,31 @@ struct Band {
   std::int64_t hi(std::int64_t y) const { return std::min(n, c + odd_columns(y, d - 1)); }
 };
 
-std::uint32_t add_mod(std::uint32_t x, std::uint32_t y) {
+// Counts modulo the prime, or plain (approximate) magnitudes.
+std::uint32_t add(std::uint32_t x, std::uint32_t y) {
   const std::uint32_t s = x + y;  // < 2 * kModulus < 2^32
   return s >= kModulus ? s - kModulus : s;
 }
+double add(double x, double y) { return x + y; }
 
 // Fills rows [lo, hi] of `next`, the column right of `prev`, from `prev`,
 // whose rows [lo - 1, hi + 1] hold counts or zeros. `prev_odd` tells the
 // parity of prev's column.
-void step_column(const Column& prev, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi, Column& next) {
-  const std::uint32_t* p = prev.data();
-  std::uint32_t* q = next.data();
-  std::uint32_t run = 0;
+template <class T>
+void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi,
+                 std::vector<T>& next) {
+  const T* p = prev.data();
+  T* q = next.data();
+  T run = 0;
   if (prev_odd) {
     // (x, y) feeds rows x - 1 and x of column y + 1: row x takes x and x + 1.
-    for (std::int64_t x = lo; x <= hi; ++x) run = add_mod(run, add_mod(p[x], p[x + 1])), q[x] = run;
+    for (std::int64_t x = lo; x <= hi; ++x) run = add(run, add(p[x], p[x + 1])), q[x] = run;
   } else {
     // (x, y) feeds rows x and x + 1 of column y + 1, except row n, which
     // passes nothing on.
     const std::int64_t last = std::min(hi, n - 1);
-    for (std::int64_t x = lo; x <= last; ++x) run = add_mod(run, add_mod(p[x - 1], p[x])), q[x] = run;
-    if (hi == n) q[n] = add_mod(run, p[n - 1]);
+    for (std::int64_t x = lo; x <= last; ++x) run = add(run, add(p[x - 1], p[x])), q[x] = run;
+    if (hi == n) q[n] = add(run, p[n - 1]);
   }
   q[lo - 1] = 0;
   q[hi + 1] = 0;
@@ -59,13 +61,13 @@ void step_column(const Column& prev, bool prev_odd, std::int64_t n, std::int64_t
 // Sweeps the band of `band` from column b to column d, calling
 // visit(y, column, lo, hi) after each column; rows outside [lo, hi] of the
 // column are not counts. Stops early, without visiting, once the band is empty.
-template <class Visit>
+template <class T, class Visit>
 void sweep(const Band& band, const SweepProgress& progress, Visit visit) {
   const auto rows = static_cast<std::size_t>(band.n + 2);
-  Column cur(rows, 0), next(rows, 0);
+  std::vector<T> cur(rows, 0), next(rows, 0);
   std::int64_t lo = band.a, hi = band.hi(band.b);
   if (lo > hi) return;
-  std::fill(cur.begin() + lo, cur.begin() + hi + 1, 1u);
+  std::fill(cur.begin() + lo, cur.begin() + hi + 1, T{1});
   visit(band.b, cur, lo, hi);
   const std::int64_t total = band.d - band.b + 1;
   if (progress) progress(1, total);
@@ -88,19 +90,19 @@ std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
   assert(is_inside(k));
   if (plainly_zero(k)) return 0;
   std::uint32_t answer = 0;
-  sweep(Band{k.n, k.a, k.b, k.c, k.d}, progress,
-        [&](std::int64_t y, const Column& column, std::int64_t lo, std::int64_t hi) {
-          if (y == k.d && lo <= k.c && k.c <= hi) answer = column[static_cast<std::size_t>(k.c)];
-        });
+  sweep<std::uint32_t>(Band{k.n, k.a, k.b, k.c, k.d}, progress,
+                       [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
+                         if (y == k.d && lo <= k.c && k.c <= hi) answer = column[static_cast<std::size_t>(k.c)];
+                       });
   return answer;
 }
 
-std::int64_t swept_cells(const Case& k) {
-  assert(is_inside(k));
+std::int64_t swept_cells(const Case& k, std::int64_t limit) {
+  assert(is_inside(k) && limit >= 0);
   if (plainly_zero(k)) return 0;
   const Band band{k.n, k.a, k.b, k.c, k.d};
   std::int64_t cells = 0;
-  for (std::int64_t y = k.b; y <= k.d; ++y) {
+  for (std::int64_t y = k.b; y <= k.d && cells <= limit; ++y) {
     const std::int64_t lo = band.lo(y), hi = band.hi(y);
     if (lo > hi) break;
     cells += hi - lo + 1;
@@ -108,14 +110,24 @@ std::int64_t swept_cells(const Case& k) {
   return cells;
 }
 
-std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
+template <class T>
+std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
   assert(n >= 1 && m >= 1 && 1 <= a && a <= n && 1 <= b && b <= m);
-  std::vector<std::uint32_t> counts(static_cast<std::size_t>(n * m), 0);
-  sweep(Band{n, a, b, n, m}, {}, [&](std::int64_t y, const Column& column, std::int64_t lo, std::int64_t hi) {
-    for (std::int64_t x = lo; x <= hi; ++x)
-      counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
-  });
+  std::vector<T> counts(static_cast<std::size_t>(n * m), 0);
+  sweep<T>(Band{n, a, b, n, m}, {},
+           [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
+             for (std::int64_t x = lo; x <= hi; ++x)
+               counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
+           });
   return counts;
+}
+
+std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
+  return count_all_as<std::uint32_t>(n, m, a, b);
+}
+
+std::vector<double> count_all_approximately(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
+  return count_all_as<double>(n, m, a, b);
 }
 
 }  // namespace hexpaths

@@ -12,14 +12,14 @@ namespace {
 using hexpaths::Case;
 using hexpaths::CrtRand;
 
-TEST(DrawTest, FirstDrawFollowsThePublishedOutputs) {
+TEST(CaseDrawTest, FirstDrawFollowsThePublishedOutputs) {
   // 41 % 1, 18467 % 1 -> 5 x 5; 6334 % 5 + 1, 26500 % 5 + 1, 19169 % 5 + 1, 15724 % 5 + 1.
   CrtRand rand;
   EXPECT_EQ(hexpaths::draw_case(1, rand), (Case{5, 5, 5, 1, 5, 5}));
   EXPECT_EQ(rand.rand(), 11478);  // exactly six results consumed
 }
 
-TEST(DrawTest, SidesAndCellsStayInRange) {
+TEST(CaseDrawTest, SidesAndCellsStayInRange) {
   CrtRand rand;
   for (int round = 0; round < 2000; ++round)
     for (int i = 1; i <= hexpaths::kCaseCount; ++i) {
@@ -32,7 +32,7 @@ TEST(DrawTest, SidesAndCellsStayInRange) {
     }
 }
 
-TEST(DrawTest, EveryCellCanBeStartAndEnd) {
+TEST(CaseDrawTest, EveryCellCanBeStartAndEnd) {
   CrtRand rand;
   std::set<std::pair<std::int64_t, std::int64_t>> starts, ends;
   for (int round = 0; round < 2000; ++round) {
@@ -44,7 +44,7 @@ TEST(DrawTest, EveryCellCanBeStartAndEnd) {
   EXPECT_EQ(ends.size(), 25u);
 }
 
-TEST(DrawTest, AcceptedCaseIsTheFirstDrawWithAPositiveCount) {
+TEST(CaseDrawTest, AcceptedCaseIsTheFirstDrawWithAPositiveCount) {
   CrtRand rand, replay;
   for (int i = 1; i <= hexpaths::kCaseCount; ++i) {
     const hexpaths::DrawnCase drawn = hexpaths::draw_accepted_case(i, rand);

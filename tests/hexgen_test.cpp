@@ -1,51 +1,27 @@
 // End-to-end runs of the hexgen executable in a fresh temporary directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "hexpaths/case.hpp"
 #include "reference.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
 class HexgenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    base_ = fs::temp_directory_path() / ("hexgen_test_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base_);
-    fs::create_directories(work());
-  }
-  void TearDown() override { fs::remove_all(base_); }
+  void SetUp() override { fs::create_directories(work()); }
 
-  fs::path work() const { return base_ / "work"; }
+  fs::path work() const { return base_.path() / "work"; }
 
   RunResult run(const std::string& args = "") const {
-    const std::string command = "cd '" + work().string() + "' && '" HEXGEN_PATH "' " + args + " >'" +
-                                (base_ / "stdout").string() + "' 2>'" + (base_ / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(base_ / "stdout"), read_file(base_ / "stderr")};
+    return run_shell("'" HEXGEN_PATH "' " + args, work(), base_.path());
   }
 
   std::map<std::string, std::string> files() const {
@@ -55,7 +31,7 @@ class HexgenTest : public ::testing::Test {
     return contents;
   }
 
-  fs::path base_;
+  TempDir base_;
 };
 
 TEST_F(HexgenTest, WritesTwentyValidCasePairsSilently) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "hexpaths/case.hpp"
@@ -29,9 +30,10 @@ using SweepProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // (end left of the start, or above it in the same column) cost O(1).
 std::uint32_t count_paths(const Case& k, const SweepProgress& progress = {});
 
-// Number of cells count_paths(k) sweeps: a measure of its running time.
-// Constraints: is_inside(k). Complexity: O(d - b + 1).
-std::int64_t swept_cells(const Case& k);
+// Number of cells count_paths(k) sweeps, a measure of its running time, or
+// some number above `limit` when it is more than that.
+// Constraints: is_inside(k); limit >= 0. Complexity: O(min(d - b, limit) + 1).
+std::int64_t swept_cells(const Case& k, std::int64_t limit = std::numeric_limits<std::int64_t>::max());
 
 // Path counts from (a, b) to every cell of the n × m grid, modulo kModulus,
 // row-major: the count of (x, y) is at index (x - 1) * m + (y - 1). Cells that
@@ -39,5 +41,11 @@ std::int64_t swept_cells(const Case& k);
 // Constraints: n, m >= 1; 1 <= a <= n; 1 <= b <= m; n × m cells fit in memory.
 // Complexity: O(n × m) time and memory.
 std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b);
+
+// count_all without the reduction: the true counts in floating point, exact
+// up to 2^53 and within a relative 10^-13 beyond (the sums have no
+// cancellation). Their magnitudes shade the pictures of cases.
+// Constraints and complexity: as count_all; counts above 10^308 become inf.
+std::vector<double> count_all_approximately(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b);
 
 }  // namespace hexpaths

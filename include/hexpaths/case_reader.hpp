@@ -1,0 +1,34 @@
+// Strict readers of the two case files, as a validator of test data reads
+// them: decimal numbers without sign or leading zeros, single spaces between
+// them, each line ended by LF or CR LF, nothing after the last line.
+//
+// Checked by a table of malformed inputs and by fuzzing with libFuzzer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "hexpaths/case.hpp"
+
+namespace hexpaths {
+
+// What is wrong with a file, and on which line (1-based).
+struct ReadError {
+  int line = 0;
+  std::string message;
+
+  friend bool operator==(const ReadError&, const ReadError&) = default;
+};
+
+// Reads an input file: "n m" then "a b c d", with 1 <= a, c <= n and
+// 1 <= b, d <= m. Numbers must fit in a signed 64-bit integer.
+// Complexity: O(text size).
+std::variant<Case, ReadError> read_case(std::string_view text);
+
+// Reads an answer file: one number (below 2^63) and a line end.
+// Complexity: O(text size).
+std::variant<std::int64_t, ReadError> read_answer(std::string_view text);
+
+}  // namespace hexpaths

@@ -1,0 +1,21 @@
+// The picture of a case: an SVG document of the grid's hexagons in the
+// column-offset layout, shaded by the number of paths reaching each cell.
+#pragma once
+
+#include <string>
+
+#include "hexpaths/case.hpp"
+
+namespace hexpaths {
+
+// An SVG drawing of case k: one hexagon (a <polygon class="cell">) per cell,
+// even columns half a cell lower, so each cell touches exactly the cells its
+// moves reach; cells shaded by the magnitude of their path count from the
+// start (cells no path reaches left white); start outlined in green, end in
+// red; the counts modulo the prime written in the cells of small grids; a
+// caption with the size, both cells and the answer.
+// Constraints: is_inside(k); k.n, k.m <= kMaxDrawnSide.
+// Complexity: O(n × m) time and output.
+std::string render_svg(const Case& k);
+
+}  // namespace hexpaths

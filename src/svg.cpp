@@ -1,0 +1,137 @@
+// Verified by rendering pictures with rsvg-convert and looking at them, and
+// by the tests: well-formed XML (xmllint), one hexagon per cell.
+#include "hexpaths/svg.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hexpaths/count.hpp"
+#include "hexpaths/limits.hpp"
+
+namespace hexpaths {
+namespace {
+
+// Grids up to this side get their counts written in the cells.
+constexpr std::int64_t kLabelledSide = 16;
+constexpr double kMargin = 12;
+constexpr double kCaptionHeight = 40;
+
+void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append(std::string& out, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  assert(length >= 0 && static_cast<std::size_t>(length) < sizeof buffer);
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
+// A ramp from pale yellow (few paths) through green to dark blue (most).
+std::string shade(double t) {
+  static constexpr double stops[][3] = {{255, 247, 188}, {120, 198, 121}, {35, 132, 67}, {8, 48, 107}};
+  t = std::clamp(t, 0.0, 1.0) * 3;
+  const int i = std::min(2, static_cast<int>(t));
+  const double f = t - i;
+  char color[8];
+  std::snprintf(color, sizeof color, "#%02x%02x%02x",
+                static_cast<unsigned>(std::lround(stops[i][0] + f * (stops[i + 1][0] - stops[i][0]))),
+                static_cast<unsigned>(std::lround(stops[i][1] + f * (stops[i + 1][1] - stops[i][1]))),
+                static_cast<unsigned>(std::lround(stops[i][2] + f * (stops[i + 1][2] - stops[i][2]))));
+  return color;
+}
+
+struct Layout {
+  double radius;  // centre to corner of a flat-topped hexagon
+  double half_height() const { return radius * std::sqrt(3.0) / 2; }
+  double centre_x(std::int64_t y) const { return kMargin + radius + static_cast<double>(y - 1) * 1.5 * radius; }
+  double centre_y(std::int64_t x, std::int64_t y) const {
+    return kMargin + half_height() * (static_cast<double>(2 * x - 1) + (y % 2 == 0 ? 1 : 0));
+  }
+};
+
+void append_hexagon(std::string& out, const Layout& layout, std::int64_t x, std::int64_t y, const char* attributes) {
+  const double cx = layout.centre_x(y), cy = layout.centre_y(x, y), r = layout.radius, h = layout.half_height();
+  append(out, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" %s/>\n", cx - r, cy,
+         cx - r / 2, cy - h, cx + r / 2, cy - h, cx + r, cy, cx + r / 2, cy + h, cx - r / 2, cy + h, attributes);
+}
+
+}  // namespace
+
+std::string render_svg(const Case& k) {
+  assert(is_inside(k) && k.n <= kMaxDrawnSide && k.m <= kMaxDrawnSide);
+  const std::vector<std::uint32_t> counts = count_all(k.n, k.m, k.a, k.b);
+  const std::vector<double> magnitudes = count_all_approximately(k.n, k.m, k.a, k.b);
+  const double largest = std::log(*std::max_element(magnitudes.begin(), magnitudes.end()));
+  const auto index = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>((x - 1) * k.m + y - 1); };
+
+  const Layout layout{std::clamp(900.0 / (1.5 * static_cast<double>(k.m) + 0.5), 5.0, 40.0)};
+  char caption[256];
+  std::snprintf(caption, sizeof caption,
+                "%lld \xC3\x97 %lld grid, start (%lld, %lld) in green, end (%lld, %lld) in red, answer %u",
+                static_cast<long long>(k.n), static_cast<long long>(k.m), static_cast<long long>(k.a),
+                static_cast<long long>(k.b), static_cast<long long>(k.c), static_cast<long long>(k.d),
+                counts[index(k.c, k.d)]);
+  const double caption_width = 7.6 * static_cast<double>(std::strlen(caption));  // 14 px sans-serif
+  const double width = 2 * kMargin + std::max(layout.radius * (1.5 * static_cast<double>(k.m) + 0.5), caption_width);
+  const double grid_bottom = kMargin + layout.half_height() * static_cast<double>(2 * k.n + 1);
+  const double height = grid_bottom + kCaptionHeight;
+
+  std::string out;
+  out.reserve(static_cast<std::size_t>(k.n * k.m) * 120 + 1024);
+  append(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  append(out,
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
+         "font-family=\"sans-serif\">\n",
+         std::ceil(width), std::ceil(height), std::ceil(width), std::ceil(height));
+  append(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n");
+
+  const std::string grid_line = layout.radius < 10 ? "0.5" : "1";
+  for (std::int64_t y = 1; y <= k.m; ++y)
+    for (std::int64_t x = 1; x <= k.n; ++x) {
+      const double magnitude = magnitudes[index(x, y)];
+      const std::string fill =
+          magnitude > 0 ? shade(largest > 0 ? std::log(magnitude) / largest : 0) : std::string("#ffffff");
+      append_hexagon(
+          out, layout, x, y,
+          ("class=\"cell\" fill=\"" + fill + "\" stroke=\"#9e9e9e\" stroke-width=\"" + grid_line + "\"").c_str());
+    }
+
+  if (k.n <= kLabelledSide && k.m <= kLabelledSide) {
+    for (std::int64_t y = 1; y <= k.m; ++y)
+      for (std::int64_t x = 1; x <= k.n; ++x) {
+        if (magnitudes[index(x, y)] == 0) continue;
+        const std::string label = std::to_string(counts[index(x, y)]);
+        const double size =
+            std::min(0.5 * layout.radius, 1.6 * layout.radius / (0.6 * static_cast<double>(label.size())));
+        const bool dark = std::log(magnitudes[index(x, y)]) > 0.55 * largest;
+        append(out,
+               "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" text-anchor=\"middle\" dominant-baseline=\"central\" "
+               "fill=\"%s\">%s</text>\n",
+               layout.centre_x(y), layout.centre_y(x, y), size, dark ? "#ffffff" : "#000000", label.c_str());
+      }
+  }
+
+  const double stroke = std::max(3.0, layout.radius / 6);
+  char outline[96];
+  std::snprintf(outline, sizeof outline, "class=\"end\" fill=\"none\" stroke=\"#d7301f\" stroke-width=\"%.2f\"",
+                stroke * 1.6);
+  append_hexagon(out, layout, k.c, k.d, outline);
+  std::snprintf(outline, sizeof outline, "class=\"start\" fill=\"none\" stroke=\"#1a9850\" stroke-width=\"%.2f\"",
+                stroke);
+  append_hexagon(out, layout, k.a, k.b, outline);
+
+  append(out, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"14\">%s</text>\n", kMargin, grid_bottom + kCaptionHeight / 2 + 5,
+         caption);
+  append(out, "</svg>\n");
+  return out;
+}
+
+}  // namespace hexpaths

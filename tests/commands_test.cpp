@@ -1,0 +1,223 @@
+#include "commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "hexpaths/case_files.hpp"
+#include "hexpaths/draw.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+namespace commands = hexpaths::commands;
+
+// One command run on in-memory streams.
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+template <class Command>
+Outcome capture(Command command, const std::string& stdin_bytes = "") {
+  std::istringstream in(stdin_bytes);
+  std::ostringstream out, err;
+  const int status = command(commands::Streams{in, out, err});
+  return {status, out.str(), err.str()};
+}
+
+Outcome solve(const std::string& file, const std::string& stdin_bytes = "") {
+  return capture([&](commands::Streams io) { return commands::solve(file, io, false); }, stdin_bytes);
+}
+
+TEST(SolveTest, AnswersWorkedCases) {
+  TempDir dir;
+  const std::pair<const char*, const char*> table[] = {
+      {"5 5\n1 1 5 5\n", "580\n"},   {"5 5\r\n1 1 4 5\r\n", "422\n"}, {"100 100\n1 1 100 100\n", "260726991\n"},
+      {"18 20\n1 1 1 9\n", "498\n"}, {"5 5\n5 2 5 3\n", "0\n"},
+  };
+  for (const auto& [input, answer] : table) {
+    write_text(dir / "case.in", input);
+    EXPECT_EQ(solve(dir / "case.in").out, answer) << input;
+    const Outcome piped = solve(commands::kStdin, input);
+    EXPECT_EQ(piped.status, commands::kSuccess);
+    EXPECT_EQ(piped.out, answer);
+    EXPECT_EQ(piped.err, "");
+  }
+}
+
+TEST(SolveTest, ReportsBadInputOnOneLine) {
+  TempDir dir;
+  write_text(dir / "7.in", "5 5\n1 1 9 5\n");
+  const struct {
+    std::string file, stdin_bytes;
+    int status;
+    std::string err;
+  } table[] = {
+      {dir / "7.in", "", commands::kBadInput, "hexpaths: " + (dir / "7.in") + ":2: end row 9 is outside 1..5\n"},
+      {commands::kStdin, "5 5\n1 1 5 5", commands::kBadInput, "hexpaths: <stdin>:2: the last line has no line end\n"},
+      {commands::kStdin, "20000000 1\n1 1 1 1\n", commands::kBadInput,
+       "hexpaths: <stdin>:1: 20000000 rows are more than the limit of 10000000\n"},
+      {commands::kStdin, "10000000 100000\n1 1 10000000 100000\n", commands::kBadInput,
+       "hexpaths: <stdin>: the count would sweep more than the limit of 20000000000 cells\n"},
+      {commands::kStdin, std::string(5000, '1'), commands::kFailed,
+       "hexpaths: cannot read <stdin>: more than 4096 bytes, far more than a case file holds\n"},
+      {dir / "missing.in", "", commands::kFailed,
+       "hexpaths: cannot read " + (dir / "missing.in") + ": No such file or directory\n"},
+      {dir.path().string(), "", commands::kFailed,
+       "hexpaths: cannot read " + dir.path().string() + ": Is a directory\n"},
+  };
+  for (const auto& row : table) {
+    const Outcome result = solve(row.file, row.stdin_bytes);
+    EXPECT_EQ(result.status, row.status) << row.err;
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(SolveTest, CountsLargeGrids) {
+  // Far from the grid's edges a count depends only on where the end lies
+  // relative to the start, so a huge grid must agree with a small one.
+  const Outcome small = solve(commands::kStdin, "200 61\n100 2 140 61\n");
+  const Outcome large = solve(commands::kStdin, "10000000 1000001\n5000000 2 5000040 61\n");
+  EXPECT_EQ(large.status, commands::kSuccess);
+  EXPECT_EQ(large.out, small.out);
+  EXPECT_NE(small.out, "0\n");
+}
+
+class CheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hexpaths::CrtRand rand;
+    for (int i = 1; i <= hexpaths::kCaseCount; ++i)
+      hexpaths::write_case_pair(dir_.path().string(), i, hexpaths::draw_accepted_case(i, rand));
+  }
+  Outcome check() const {
+    return capture([&](commands::Streams io) { return commands::check(dir_.path().string(), io); });
+  }
+  TempDir dir_;
+};
+
+TEST_F(CheckTest, PassesAGoodDataSet) {
+  write_text(dir_ / "notes.txt", "other files are ignored\n");
+  std::string crlf = read_file(dir_ / "3.out");
+  crlf.pop_back();
+  crlf += "\r\n";
+  write_text(dir_ / "3.out", crlf);
+  const Outcome result = check();
+  EXPECT_EQ(result.status, commands::kSuccess);
+  EXPECT_EQ(result.out, "20 passed, 0 failed\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CheckTest, NamesEveryFailingPair) {
+  write_text(dir_ / "1.out", "11\n");  // 1.in is 5 5 / 5 1 5 5, answer 10
+  std::filesystem::remove(dir_ / "4.out");
+  std::filesystem::remove(dir_ / "5.in");
+  write_text(dir_ / "7.in", "5 5\n1 1 9 5\n");
+  write_text(dir_ / "8.out", "012\n");
+  write_text(dir_ / "9.in", "10000000 100000\n1 1 10000000 100000\n");
+  std::filesystem::remove(dir_ / "12.out");
+  std::filesystem::create_directory(dir_ / "12.out");
+  write_text(dir_ / "21.out", "1\n");
+  const Outcome result = check();
+  EXPECT_EQ(result.status, commands::kFailed);
+  EXPECT_EQ(result.out,
+            "1.out: wrong answer: expected 10, found 11\n"
+            "4.in: missing 4.out\n"
+            "5.out: no 5.in\n"
+            "7.in:2: end row 9 is outside 1..5\n"
+            "8.out:1: the answer has a leading zero: 012\n"
+            "9.in: the count would sweep more than the limit of 20000000000 cells\n"
+            "12.out: cannot read: Is a directory\n"
+            "21.out: no 21.in\n"
+            "13 passed, 8 failed\n");
+}
+
+TEST(CheckEmptyTest, FailsWithoutPairsOrDirectory) {
+  TempDir dir;
+  const Outcome empty = capture([&](commands::Streams io) { return commands::check(dir.path().string(), io); });
+  EXPECT_EQ(empty.status, commands::kFailed);
+  EXPECT_EQ(empty.out, dir.path().string() + ": no N.in or N.out files\n0 passed, 0 failed\n");
+  const Outcome missing = capture([&](commands::Streams io) { return commands::check(dir / "nowhere", io); });
+  EXPECT_EQ(missing.status, commands::kFailed);
+  EXPECT_EQ(missing.err, "hexpaths: cannot read " + (dir / "nowhere") + ": No such file or directory\n");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+TEST(DrawCommandTest, WritesWellFormedSvgWithOneHexagonPerCell) {
+  TempDir dir;
+  const std::pair<const char*, std::size_t> table[] = {
+      {"5 5\n1 1 5 5\n", 25}, {"1 1\n1 1 1 1\n", 1}, {"13 15\n4 4 11 8\n", 195}, {"100 100\n1 1 100 100\n", 10000}};
+  for (const auto& [input, cells] : table) {
+    write_text(dir / "case.in", input);
+    const Outcome result =
+        capture([&](commands::Streams io) { return commands::draw(dir / "case.in", dir / "case.svg", io); });
+    ASSERT_EQ(result.status, commands::kSuccess) << result.err;
+    const std::string svg = read_file(dir / "case.svg");
+    EXPECT_EQ(occurrences(svg, "class=\"cell\""), cells) << input;
+    EXPECT_EQ(occurrences(svg, "class=\"start\""), 1u);
+    EXPECT_EQ(occurrences(svg, "class=\"end\""), 1u);
+    const RunResult lint = run_shell("xmllint --noout case.svg", dir.path(), dir.path());
+    EXPECT_EQ(lint.status, 0) << input << lint.err;
+  }
+  const Outcome small =
+      capture([&](commands::Streams io) { return commands::draw(commands::kStdin, "", io); }, "5 5\n1 1 5 5\n");
+  EXPECT_NE(small.out.find(">580</text>"), std::string::npos);  // counts written in the cells
+  EXPECT_NE(small.out.find("5 \xC3\x97 5 grid, start (1, 1) in green, end (5, 5) in red, answer 580"),
+            std::string::npos);
+}
+
+TEST(DrawCommandTest, RefusesLargeGridsAndReportsUnwritableOutput) {
+  TempDir dir;
+  const Outcome large =
+      capture([&](commands::Streams io) { return commands::draw(commands::kStdin, "", io); }, "101 5\n1 1 5 5\n");
+  EXPECT_EQ(large.status, commands::kBadInput);
+  EXPECT_EQ(large.err, "hexpaths: <stdin>: cannot draw a 101 x 5 grid: the largest drawn grid is 100 x 100\n");
+  EXPECT_EQ(large.out, "");
+  const Outcome unwritable =
+      capture([&](commands::Streams io) { return commands::draw(commands::kStdin, dir / "no/such/dir.svg", io); },
+              "5 5\n1 1 5 5\n");
+  EXPECT_EQ(unwritable.status, commands::kFailed);
+  EXPECT_EQ(unwritable.err, "hexpaths: cannot write " + (dir / "no/such/dir.svg") + ": No such file or directory\n");
+}
+
+TEST(HexpathsCliTest, ExitStatuses) {
+  TempDir dir;
+  write_text(dir / "good.in", "5 5\n1 1 5 5\n");
+  write_text(dir / "bad.in", "5 5\n1 1 5\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string out_prefix;
+  } table[] = {
+      {"--version", 0, "hexpaths 1."},
+      {"--help", 0, "Answers, checks and draws"},
+      {"solve --help", 0, "Print the answer"},
+      {"", 2, ""},
+      {"frobnicate", 2, ""},
+      {"solve a b", 2, ""},
+      {"draw --output", 2, ""},
+      {"solve - < good.in", 0, "580\n"},
+      {"solve < good.in", 0, "580\n"},
+      {"solve < bad.in", 2, ""},
+      {"check .", 1, ".: no N.in or N.out files"},
+  };
+  for (const auto& row : table) {
+    const RunResult result = run_shell("'" HEXPATHS_PATH "' " + row.args, dir.path(), dir.path());
+    EXPECT_EQ(result.status, row.status) << row.args << "\n" << result.err;
+    EXPECT_EQ(result.out.substr(0, row.out_prefix.size()), row.out_prefix) << row.args;
+    if (row.status == 2) {
+      EXPECT_NE(result.err, "") << row.args;
+    }
+  }
+}
+
+}  // namespace
