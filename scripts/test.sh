@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, then runs
-# the tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything with warnings as errors and runs every test, runs the
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# fuzzes the case reader for FUZZ_SECONDS (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prerequisites.sh --tests
@@ -14,3 +15,5 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DHEXPATHS_WERROR=ON -DHEX
   -DHEXPATHS_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

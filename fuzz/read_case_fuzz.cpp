@@ -1,0 +1,34 @@
+// libFuzzer target for the readers of case and answer files: any bytes must
+// give either an error with a message and a line, or a case inside its grid
+// that writes back and reads again to itself.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+#include "hexpaths/case_reader.hpp"
+#include "hexpaths/case_text.hpp"
+#include "hexpaths/count.hpp"
+#include "hexpaths/limits.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto result = hexpaths::read_case(text);
+  if (const auto* error = std::get_if<hexpaths::ReadError>(&result)) {
+    if (error->message.empty() || error->line < 1 || error->line > 3) __builtin_trap();
+  } else {
+    const hexpaths::Case& k = std::get<hexpaths::Case>(result);
+    if (!hexpaths::is_inside(k)) __builtin_trap();
+    const auto again = hexpaths::read_case(hexpaths::input_text(k));
+    if (!std::holds_alternative<hexpaths::Case>(again) || std::get<hexpaths::Case>(again) != k) __builtin_trap();
+    // Small valid cases go on to the count, as solve would take them.
+    if (k.n <= 64 && k.m <= 64 && !hexpaths::check_count_limits(k)) {
+      const auto all = hexpaths::count_all(k.n, k.m, k.a, k.b);
+      if (hexpaths::count_paths(k) != all[static_cast<std::size_t>((k.c - 1) * k.m + k.d - 1)]) __builtin_trap();
+    }
+  }
+  const auto answer = hexpaths::read_answer(text);
+  if (const auto* error = std::get_if<hexpaths::ReadError>(&answer))
+    if (error->message.empty() || error->line < 1 || error->line > 2) __builtin_trap();
+  return 0;
+}
