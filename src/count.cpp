@@ -8,13 +8,22 @@
 // The sweep keeps to a band: leaving an odd column is the only move that
 // goes up, by one row, so in column y the rows a path from the start can use
 // start at a - (odd columns in [b, y - 1]), and rows that can still reach the
-// end stop at c + (odd columns in [y, d - 1]).
+// end stop at c + (odd columns in [y, d - 1]). Both bounds drop by one
+// after each odd column, so the band is either empty in every column (no
+// path) or in none.
+//
+// count_paths sweeps blocks of columns at once (column_block.hpp) where the
+// processor allows, and the last few columns one by one; count_all sweeps
+// one by one throughout, and the tests hold the two against each other.
 #include "hexpaths/count.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <utility>
+
+#include "column_block.hpp"
+#include "count_internal.hpp"
 
 namespace hexpaths {
 namespace {
@@ -58,27 +67,22 @@ void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std:
   q[hi + 1] = 0;
 }
 
-// Sweeps the band of `band` from column b to column d, calling
-// visit(y, column, lo, hi) after each column; rows outside [lo, hi] of the
-// column are not counts. Stops early, without visiting, once the band is empty.
+// Sweeps the band of `band` from column b to column d one column at a time,
+// calling visit(y, column, lo, hi) after each column; rows outside [lo, hi]
+// of the column are not counts.
 template <class T, class Visit>
-void sweep(const Band& band, const SweepProgress& progress, Visit visit) {
+void sweep_columns(const Band& band, Visit visit) {
   const auto rows = static_cast<std::size_t>(band.n + 2);
   std::vector<T> cur(rows, 0), next(rows, 0);
   std::int64_t lo = band.a, hi = band.hi(band.b);
   if (lo > hi) return;
   std::fill(cur.begin() + lo, cur.begin() + hi + 1, T{1});
   visit(band.b, cur, lo, hi);
-  const std::int64_t total = band.d - band.b + 1;
-  if (progress) progress(1, total);
   for (std::int64_t y = band.b; y < band.d; ++y) {
-    const std::int64_t next_lo = band.lo(y + 1), next_hi = band.hi(y + 1);
-    if (next_lo > next_hi) return;
-    step_column(cur, y % 2 == 1, band.n, next_lo, next_hi, next);
+    lo = band.lo(y + 1), hi = band.hi(y + 1);
+    step_column(cur, y % 2 == 1, band.n, lo, hi, next);
     std::swap(cur, next);
-    lo = next_lo, hi = next_hi;
     visit(y + 1, cur, lo, hi);
-    if (progress) progress(y + 2 - band.b, total);
   }
 }
 
@@ -86,15 +90,62 @@ bool plainly_zero(const Case& k) { return k.d < k.b || (k.d == k.b && k.c < k.a)
 
 }  // namespace
 
+namespace detail {
+
+std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progress) {
+  const Band band{k.n, k.a, k.b, k.c, k.d};
+  std::uint32_t answer = 0;
+  sweep_columns<std::uint32_t>(
+      band, [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
+        if (y == k.d && lo <= k.c && k.c <= hi) answer = column[static_cast<std::size_t>(k.c)];
+        if (progress) progress(y - k.b + 1, k.d - k.b + 1);
+      });
+  return answer;
+}
+
+std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress) {
+  assert(block_step_available() && k.b <= k.d);
+  const Band band{k.n, k.a, k.b, k.c, k.d};
+  const std::int64_t start_hi = band.hi(k.b);
+  if (k.a > start_hi || band.lo(k.d) > k.c) return 0;  // no path's band, or the end above it
+
+  // Column buffers hold rows 0 .. n + 1 and the padding the block step reads
+  // past them. Between blocks every row outside a column's band is 0; `top`
+  // is the highest row of a buffer that may not be.
+  const auto rows = static_cast<std::size_t>(k.n + 2 + kBlockPadding);
+  std::vector<std::uint32_t> cur(rows, 0), next(rows, 0);
+  std::fill(cur.begin() + k.a, cur.begin() + start_hi + 1, 1u);
+  std::int64_t cur_top = start_hi, next_top = 0;
+  const std::int64_t total = k.d - k.b + 1;
+  if (progress) progress(1, total);
+
+  std::int64_t y = k.b;
+  for (; y + kBlockColumns <= k.d; y += kBlockColumns) {
+    const std::int64_t out = y + kBlockColumns;
+    if (y % 2 == 0) cur[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
+    step_block(cur.data(), y, k.n, band.lo(out), band.hi(y + 1), next.data());
+    const std::int64_t out_hi = band.hi(out);
+    std::fill(next.begin() + out_hi + 1, next.begin() + std::max(band.hi(y + 1), next_top) + 1, 0u);
+    next_top = out_hi;
+    std::swap(cur, next);
+    std::swap(cur_top, next_top);
+    if (progress) progress(out - k.b + 1, total);
+  }
+  for (; y < k.d; ++y) {
+    step_column(cur, y % 2 == 1, k.n, band.lo(y + 1), band.hi(y + 1), next);
+    std::swap(cur, next);
+    if (progress) progress(y + 2 - k.b, total);
+  }
+  return cur[static_cast<std::size_t>(k.c)];
+}
+
+}  // namespace detail
+
 std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
   assert(is_inside(k));
   if (plainly_zero(k)) return 0;
-  std::uint32_t answer = 0;
-  sweep<std::uint32_t>(Band{k.n, k.a, k.b, k.c, k.d}, progress,
-                       [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
-                         if (y == k.d && lo <= k.c && k.c <= hi) answer = column[static_cast<std::size_t>(k.c)];
-                       });
-  return answer;
+  return detail::block_step_available() ? detail::count_paths_by_blocks(k, progress)
+                                        : detail::count_paths_by_columns(k, progress);
 }
 
 std::int64_t swept_cells(const Case& k, std::int64_t limit) {
@@ -114,11 +165,11 @@ template <class T>
 std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
   assert(n >= 1 && m >= 1 && 1 <= a && a <= n && 1 <= b && b <= m);
   std::vector<T> counts(static_cast<std::size_t>(n * m), 0);
-  sweep<T>(Band{n, a, b, n, m}, {},
-           [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
-             for (std::int64_t x = lo; x <= hi; ++x)
-               counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
-           });
+  sweep_columns<T>(Band{n, a, b, n, m},
+                   [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
+                     for (std::int64_t x = lo; x <= hi; ++x)
+                       counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
+                   });
   return counts;
 }
 
