@@ -15,18 +15,19 @@ inline constexpr std::int64_t kBlockPadding = 32;
 // True when step_block can run on this processor. Complexity: O(1).
 bool block_step_available();
 
-// Computes column y + kBlockColumns into `next` from column y in `prev`.
+// Computes column y + columns into `next` from column y in `prev`, sweeping
+// up to kBlockColumns columns at once.
 //
 // prev: column y, its counts modulo the prime at rows [0, n + 1 +
 // kBlockPadding], zero outside the rows paths can use, row n zero if y is
 // even (row n of an even column passes nothing on).
 // next: written at rows [lo, hi] only; rows of it above the band of column
-// y + kBlockColumns hold no counts and must be cleared by the caller.
-// lo: lowest row the band uses in column y + kBlockColumns (1 <= lo);
+// y + columns hold no counts and must be cleared by the caller.
+// lo: lowest row the band uses in column y + columns (1 <= lo);
 // hi: highest row it uses in column y + 1 (hi <= n).
-// Constraints: block_step_available(); the above.
+// Constraints: block_step_available(); 1 <= columns <= kBlockColumns; the above.
 // Complexity: O(hi - lo + kBlockColumns) vector steps of kBlockColumns cells.
-void step_block(const std::uint32_t* prev, std::int64_t y, std::int64_t n, std::int64_t lo, std::int64_t hi,
-                std::uint32_t* next);
+void step_block(const std::uint32_t* prev, std::int64_t y, std::int64_t columns, std::int64_t n, std::int64_t lo,
+                std::int64_t hi, std::uint32_t* next);
 
 }  // namespace hexpaths::detail

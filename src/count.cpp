@@ -13,8 +13,8 @@
 // path) or in none.
 //
 // count_paths sweeps blocks of columns at once (column_block.hpp) where the
-// processor allows, and the last few columns one by one; count_all sweeps
-// one by one throughout, and the tests hold the two against each other.
+// processor allows; count_all sweeps column by column, and the tests hold
+// the two against each other.
 #include "hexpaths/count.hpp"
 
 #include <algorithm>
@@ -119,22 +119,17 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
   const std::int64_t total = k.d - k.b + 1;
   if (progress) progress(1, total);
 
-  std::int64_t y = k.b;
-  for (; y + kBlockColumns <= k.d; y += kBlockColumns) {
-    const std::int64_t out = y + kBlockColumns;
+  for (std::int64_t y = k.b; y < k.d;) {
+    const std::int64_t out = std::min(y + kBlockColumns, k.d);
     if (y % 2 == 0) cur[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
-    step_block(cur.data(), y, k.n, band.lo(out), band.hi(y + 1), next.data());
+    step_block(cur.data(), y, out - y, k.n, band.lo(out), band.hi(y + 1), next.data());
     const std::int64_t out_hi = band.hi(out);
     std::fill(next.begin() + out_hi + 1, next.begin() + std::max(band.hi(y + 1), next_top) + 1, 0u);
     next_top = out_hi;
     std::swap(cur, next);
     std::swap(cur_top, next_top);
-    if (progress) progress(out - k.b + 1, total);
-  }
-  for (; y < k.d; ++y) {
-    step_column(cur, y % 2 == 1, k.n, band.lo(y + 1), band.hi(y + 1), next);
-    std::swap(cur, next);
-    if (progress) progress(y + 2 - k.b, total);
+    y = out;
+    if (progress) progress(y - k.b + 1, total);
   }
   return cur[static_cast<std::size_t>(k.c)];
 }

@@ -1,6 +1,7 @@
 #include "commands.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +30,9 @@ namespace fs = std::filesystem;
 // that a wrong file (a device, a huge log) cannot stall or exhaust memory.
 constexpr std::size_t kMaxFileBytes = 4096;
 
-// Counts sweeping more cells than this take about a second or more.
-constexpr std::int64_t kProgressCells = 1'000'000'000;
+// Counts sweeping fewer cells than this end well within a second: no need
+// to watch the clock.
+constexpr std::int64_t kProgressCells = 500'000'000;
 
 struct Text {
   std::string name;  // as shown in messages
@@ -90,7 +92,8 @@ std::optional<Case> read_case_file(const std::string& file, Streams io, int& sta
   return std::get<Case>(result);
 }
 
-// Draws a progress line on io.err, redrawn when the percentage changes.
+// Draws a progress line on io.err once a count has run for a second, and
+// redraws it when the percentage changes; erases it at the end.
 class ProgressLine {
  public:
   explicit ProgressLine(std::ostream& err) : err_(err) {}
@@ -99,13 +102,14 @@ class ProgressLine {
   }
   void operator()(std::int64_t done, std::int64_t total) {
     const int percent = static_cast<int>(100 * done / total);
-    if (percent == shown_) return;
+    if (percent == shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
     shown_ = percent;
     err_ << "\rhexpaths: counting, " << percent << "% of the columns swept" << std::flush;
   }
 
  private:
   std::ostream& err_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   int shown_ = -1;
 };
 
