@@ -77,6 +77,17 @@ TEST(SolveTest, ReportsBadInputOnOneLine) {
   }
 }
 
+TEST(SolveTest, ReportsAFailedWriteToStandardOutput) {
+  struct FullBuffer : std::streambuf {
+    int overflow(int) override { return traits_type::eof(); }  // every write fails, as on a full disk
+  } full;
+  std::istringstream in("5 5\n1 1 5 5\n");
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(commands::solve(commands::kStdin, {in, out, err}, false), commands::kFailed);
+  EXPECT_EQ(err.str(), "hexpaths: cannot write standard output\n");
+}
+
 TEST(SolveTest, CountsLargeGrids) {
   // Far from the grid's edges a count depends only on where the end lies
   // relative to the start, so a huge grid must agree with a small one.

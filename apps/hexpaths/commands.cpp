@@ -1,12 +1,12 @@
 #include "commands.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <optional>
@@ -75,9 +75,14 @@ std::string located(const std::string& name, const ReadError& error) {
   return name + (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " + error.message;
 }
 
-// The case in `file`, read strictly; on malformed input says why on io.err
-// and leaves `status` at kBadInput.
-std::optional<Case> read_case_file(const std::string& file, Streams io, int& status) {
+struct NamedCase {
+  Case k;
+  std::string name;  // of the file, as shown in messages
+};
+
+// The case in `file`, read strictly. On failure says why on io.err and sets
+// `status`: kFailed when the file cannot be read, kBadInput when malformed.
+std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int& status) {
   const std::optional<Text> text = read_text(file, io);
   if (!text) {
     status = kFailed;
@@ -89,7 +94,39 @@ std::optional<Case> read_case_file(const std::string& file, Streams io, int& sta
     status = kBadInput;
     return std::nullopt;
   }
-  return std::get<Case>(result);
+  return NamedCase{std::get<Case>(result), text->name};
+}
+
+// Flushes io.out; a failed write there is as loud as one into a file.
+int finish_output(Streams io) {
+  if (io.out.flush()) return kSuccess;
+  io.err << "hexpaths: cannot write standard output\n";
+  return kFailed;
+}
+
+// What is wrong with the pair `number`.in / `number`.out of `dir`, or
+// nothing when it passes.
+std::optional<std::string> check_pair(const std::string& dir, const std::string& number, bool has_in, bool has_out,
+                                      Streams io) {
+  const std::string in_name = number + ".in", out_name = number + ".out";
+  if (!has_in) return out_name + ": no " + in_name;
+  if (!has_out) return in_name + ": missing " + out_name;
+  std::string why;
+  const std::optional<Text> input = read_text((fs::path(dir) / in_name).string(), io, &why);
+  if (!input) return in_name + ": cannot read: " + why;
+  const std::optional<Text> output = read_text((fs::path(dir) / out_name).string(), io, &why);
+  if (!output) return out_name + ": cannot read: " + why;
+
+  const auto k = read_case(input->bytes);
+  if (const auto* error = std::get_if<ReadError>(&k)) return located(in_name, *error);
+  if (const auto error = check_count_limits(std::get<Case>(k))) return located(in_name, *error);
+  const auto found = read_answer(output->bytes);
+  if (const auto* error = std::get_if<ReadError>(&found)) return located(out_name, *error);
+  const std::uint32_t expected = count_paths(std::get<Case>(k));
+  if (std::get<std::int64_t>(found) != expected)
+    return out_name + ": wrong answer: expected " + std::to_string(expected) + ", found " +
+           std::to_string(std::get<std::int64_t>(found));
+  return std::nullopt;
 }
 
 // Draws a progress line on io.err once a count has run for a second, and
@@ -117,21 +154,21 @@ class ProgressLine {
 
 int solve(const std::string& file, Streams io, bool show_progress) {
   int status = kSuccess;
-  const std::optional<Case> k = read_case_file(file, io, status);
-  if (!k) return status;
-  if (const auto error = check_count_limits(*k)) {
-    io.err << "hexpaths: " << located(file == kStdin ? "<stdin>" : file, *error) << '\n';
+  const std::optional<NamedCase> input = read_case_file(file, io, status);
+  if (!input) return status;
+  if (const auto error = check_count_limits(input->k)) {
+    io.err << "hexpaths: " << located(input->name, *error) << '\n';
     return kBadInput;
   }
   std::uint32_t answer;
-  if (show_progress && swept_cells(*k, kProgressCells) > kProgressCells) {
+  if (show_progress && swept_cells(input->k, kProgressCells) > kProgressCells) {
     ProgressLine progress(io.err);
-    answer = count_paths(*k, std::ref(progress));
+    answer = count_paths(input->k, std::ref(progress));
   } else {
-    answer = count_paths(*k);
+    answer = count_paths(input->k);
   }
-  io.out << answer_text(answer) << std::flush;
-  return kSuccess;
+  io.out << answer_text(answer);
+  return finish_output(io);
 }
 
 int check(const std::string& dir, Streams io) {
@@ -152,73 +189,34 @@ int check(const std::string& dir, Streams io) {
   }
 
   int passed = 0, failed = 0;
-  for (const auto& [key, files] : cases) {
-    const std::string& number = key.second;
-    const std::string in_name = number + ".in", out_name = number + ".out";
-    const std::string in_path = (fs::path(dir) / in_name).string(), out_path = (fs::path(dir) / out_name).string();
-    const auto fail = [&](const std::string& message) {
-      io.out << message << '\n';
+  for (const auto& [number, files] : cases) {
+    if (const auto failure = check_pair(dir, number.second, files.first, files.second, io)) {
+      io.out << *failure << '\n';
       ++failed;
-    };
-    if (!files.first) {
-      fail(out_name + ": no " + in_name);
-      continue;
+    } else {
+      ++passed;
     }
-    if (!files.second) {
-      fail(in_name + ": missing " + out_name);
-      continue;
-    }
-    std::string why;
-    const std::optional<Text> input = read_text(in_path, io, &why);
-    if (!input) {
-      fail(in_name + ": cannot read: " + why);
-      continue;
-    }
-    const std::optional<Text> output = read_text(out_path, io, &why);
-    if (!output) {
-      fail(out_name + ": cannot read: " + why);
-      continue;
-    }
-    const auto k = read_case(input->bytes);
-    if (const auto* bad = std::get_if<ReadError>(&k)) {
-      fail(located(in_name, *bad));
-      continue;
-    }
-    if (const auto over = check_count_limits(std::get<Case>(k))) {
-      fail(located(in_name, *over));
-      continue;
-    }
-    const auto found = read_answer(output->bytes);
-    if (const auto* bad = std::get_if<ReadError>(&found)) {
-      fail(located(out_name, *bad));
-      continue;
-    }
-    const std::uint32_t expected = count_paths(std::get<Case>(k));
-    if (std::get<std::int64_t>(found) != expected) {
-      fail(out_name + ": wrong answer: expected " + std::to_string(expected) + ", found " +
-           std::to_string(std::get<std::int64_t>(found)));
-      continue;
-    }
-    ++passed;
   }
   if (cases.empty()) io.out << dir << ": no N.in or N.out files\n";
-  io.out << passed << " passed, " << failed << " failed\n" << std::flush;
+  io.out << passed << " passed, " << failed << " failed\n";
+  if (finish_output(io) != kSuccess) return kFailed;
   return passed > 0 && failed == 0 ? kSuccess : kFailed;
 }
 
 int draw(const std::string& file, const std::string& output, Streams io) {
   int status = kSuccess;
-  const std::optional<Case> k = read_case_file(file, io, status);
-  if (!k) return status;
-  if (k->n > kMaxDrawnSide || k->m > kMaxDrawnSide) {
-    io.err << "hexpaths: " << (file == kStdin ? "<stdin>" : file) << ": cannot draw a " << k->n << " x " << k->m
+  const std::optional<NamedCase> input = read_case_file(file, io, status);
+  if (!input) return status;
+  const Case& k = input->k;
+  if (k.n > kMaxDrawnSide || k.m > kMaxDrawnSide) {
+    io.err << "hexpaths: " << input->name << ": cannot draw a " << k.n << " x " << k.m
            << " grid: the largest drawn grid is " << kMaxDrawnSide << " x " << kMaxDrawnSide << '\n';
     return kBadInput;
   }
-  const std::string svg = render_svg(*k);
+  const std::string svg = render_svg(k);
   if (output.empty()) {
-    io.out << svg << std::flush;
-    return kSuccess;
+    io.out << svg;
+    return finish_output(io);
   }
   try {
     write_file(output, svg);
