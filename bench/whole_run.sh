@@ -30,3 +30,20 @@ done
 
 echo
 hyperfine --warmup 20 --runs "${RUNS:-300}" -N "$hexgen" "$floor" "$literal"
+
+# hyperfine runs each command as one block, so drift in the machine's speed
+# shows up as a difference between them. Alternating single runs and taking
+# the median of the pairwise ratios cancels it.
+echo
+wall_us() {
+  local start=$EPOCHREALTIME
+  "$1"
+  local end=$EPOCHREALTIME
+  echo $(( ${end/./} - ${start/./} ))
+}
+for _ in $(seq "${PAIRS:-200}"); do
+  a=$(wall_us "$hexgen")
+  b=$(wall_us "$floor")
+  echo "$a $b"
+done | awk '{ print $1 / $2 }' | sort -g |
+  awk '{ r[NR] = $1 } END { printf "hexgen / floor_hexgen wall time, median of %d alternating pairs: %.3f\n", NR, r[int((NR + 1) / 2)] }'
