@@ -43,8 +43,9 @@ std::int64_t swept_cells(const Case& k, std::int64_t limit = std::numeric_limits
 std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b);
 
 // count_all without the reduction: the true counts in floating point, exact
-// up to 2^53 and within a relative 10^-13 beyond (the sums have no
-// cancellation). Their magnitudes shade the pictures of cases.
+// up to 2^53 and approximate beyond (sums of positive terms only, so the
+// relative error stays below 10^-11 on grids up to 100 × 100). Their
+// magnitudes shade the pictures of cases.
 // Constraints and complexity: as count_all; counts above 10^308 become inf.
 std::vector<double> count_all_approximately(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b);
 
