@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 hexgen="$PWD/build/hexgen"
 floor="$PWD/build/bench/floor_hexgen"
-literal="$PWD/build/bench/literal_hexgen"
+literal="$PWD/build/tests/literal_hexgen"
 
 cd "$work"
 "$hexgen" && sha256sum ./*.in ./*.out >hexgen.sum

@@ -73,6 +73,15 @@ TEST_F(HexgenTest, RunsAreIdenticalAndIgnoreArguments) {
   EXPECT_EQ(files(), first);
 }
 
+TEST_F(HexgenTest, WritesWhatThePlainGeneratorWrites) {
+  ASSERT_EQ(run().status, 0);
+  const auto written = files();
+  fs::remove_all(work());
+  fs::create_directories(work());
+  ASSERT_EQ(run_shell("'" LITERAL_HEXGEN_PATH "'", work(), base_.path()).status, 0);
+  EXPECT_EQ(files(), written);
+}
+
 TEST_F(HexgenTest, FailsLoudlyOnAFileItCannotWrite) {
   struct Failure {
     const char* name;

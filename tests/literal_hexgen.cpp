@@ -1,6 +1,8 @@
-// The generator written the plain way, as a yardstick for hexgen: one routine
-// over a static 120 x 120 table, cleared and swept whole for every draw, and
-// both files of every draw written, rejected draws included.
+// The generator written the plain way, as a check and a yardstick for
+// hexgen: one routine over a static 120 x 120 table, cleared and swept whole
+// for every draw, three reduced additions per cell, and both files of every
+// draw written with printf, rejected draws included. It shares only the
+// random source with hexgen.
 #include <cstdio>
 
 #include "hexpaths/crt_rand.hpp"
