@@ -9,6 +9,16 @@ namespace {
 using hexpaths::Case;
 using hexpaths::ReadError;
 
+// Each text of the table must give exactly its error.
+template <class Reader, std::size_t N>
+void expect_errors(Reader read, const std::pair<std::string, ReadError> (&table)[N]) {
+  for (const auto& [text, expected] : table) {
+    const auto result = read(text);
+    ASSERT_TRUE(std::holds_alternative<ReadError>(result)) << text;
+    EXPECT_EQ(std::get<ReadError>(result), expected) << text;
+  }
+}
+
 TEST(CaseReaderTest, ReadsWellFormedCases) {
   const std::pair<std::string, Case> table[] = {
       {"5 5\n1 1 5 5\n", {5, 5, 1, 1, 5, 5}},
@@ -58,11 +68,7 @@ TEST(CaseReaderTest, RejectsMalformedCases) {
       {"5 5\n1 1 9 5\n", {2, "end row 9 is outside 1..5"}},
       {"5 4\n1 1 5 5\n", {2, "end column 5 is outside 1..4"}},
   };
-  for (const auto& [text, expected] : table) {
-    const auto result = hexpaths::read_case(text);
-    ASSERT_TRUE(std::holds_alternative<ReadError>(result)) << text;
-    EXPECT_EQ(std::get<ReadError>(result), expected) << text;
-  }
+  expect_errors(hexpaths::read_case, table);
 }
 
 TEST(CaseReaderTest, ReadsAnswers) {
@@ -76,11 +82,7 @@ TEST(CaseReaderTest, ReadsAnswers) {
       {"0580\n", {1, "the answer has a leading zero: 0580"}},
       {"-1\n", {1, "expected the answer, found '-'"}},
   };
-  for (const auto& [text, expected] : table) {
-    const auto result = hexpaths::read_answer(text);
-    ASSERT_TRUE(std::holds_alternative<ReadError>(result)) << text;
-    EXPECT_EQ(std::get<ReadError>(result), expected) << text;
-  }
+  expect_errors(hexpaths::read_answer, table);
 }
 
 }  // namespace
