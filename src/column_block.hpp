@@ -18,11 +18,13 @@ bool block_step_available();
 // Computes column y + columns into `next` from column y in `prev`, sweeping
 // up to kBlockColumns columns at once.
 //
-// prev: column y, its counts modulo the prime at rows [0, n + 1 +
-// kBlockPadding], zero outside the rows paths can use, row n zero if y is
-// even (row n of an even column passes nothing on).
+// prev: column y, with rows up to n + 1 + kBlockPadding readable. Rows
+// [lo - 1, hi], and row hi + 1 when y is odd, must hold column y's counts
+// modulo the prime: 0 where no path reaches, 0 at row n + 1 (a sink) and 0
+// at row n if y is even (row n of an even column passes nothing on). Rows
+// above those only feed rows past hi and may hold anything.
 // next: written at rows [lo, hi] only; rows of it above the band of column
-// y + columns hold no counts and must be cleared by the caller.
+// y + columns hold no counts.
 // lo: lowest row the band uses in column y + columns (1 <= lo);
 // hi: highest row it uses in column y + 1 (hi <= n).
 // Constraints: block_step_available(); 1 <= columns <= kBlockColumns; the above.

@@ -110,12 +110,13 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
   if (k.a > start_hi || band.lo(k.d) > k.c) return 0;  // no path's band, or the end above it
 
   // Column buffers hold rows 0 .. n + 1 and the padding the block step reads
-  // past them. Between blocks every row outside a column's band is 0; `top`
-  // is the highest row of a buffer that may not be.
+  // past them. Rows below a column's band stay 0: the band's lower edge only
+  // drops, and nothing is written below it. Above the band a block leaves
+  // rows it computed past the band's upper edge; the next block reads no
+  // row above that edge but row n + 1, which stays 0.
   const auto rows = static_cast<std::size_t>(k.n + 2 + kBlockPadding);
   std::vector<std::uint32_t> cur(rows, 0), next(rows, 0);
   std::fill(cur.begin() + k.a, cur.begin() + start_hi + 1, 1u);
-  std::int64_t cur_top = start_hi, next_top = 0;
   const std::int64_t total = k.d - k.b + 1;
   if (progress) progress(1, total);
 
@@ -123,11 +124,7 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
     const std::int64_t out = std::min(y + kBlockColumns, k.d);
     if (y % 2 == 0) cur[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
     step_block(cur.data(), y, out - y, k.n, band.lo(out), band.hi(y + 1), next.data());
-    const std::int64_t out_hi = band.hi(out);
-    std::fill(next.begin() + out_hi + 1, next.begin() + std::max(band.hi(y + 1), next_top) + 1, 0u);
-    next_top = out_hi;
     std::swap(cur, next);
-    std::swap(cur_top, next_top);
     y = out;
     if (progress) progress(y - k.b + 1, total);
   }
