@@ -44,9 +44,9 @@ std::uint32_t add(std::uint32_t x, std::uint32_t y) {
 }
 double add(double x, double y) { return x + y; }
 
-// Fills rows [lo, hi] of `next`, the column right of `prev`, from `prev`,
-// whose rows [lo - 1, hi + 1] hold counts or zeros. `prev_odd` tells the
-// parity of prev's column.
+// Fills rows [lo, hi] of `next`, the column right of `prev`, from the rows
+// of `prev` it reads: [lo - 1, hi], and hi + 1 when prev_odd (prev's column
+// is odd); those must hold counts, 0 where no path reaches.
 template <class T>
 void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi,
                  std::vector<T>& next) {
@@ -63,13 +63,15 @@ void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std:
     for (std::int64_t x = lo; x <= last; ++x) run = add(run, add(p[x - 1], p[x])), q[x] = run;
     if (hi == n) q[n] = add(run, p[n - 1]);
   }
-  q[lo - 1] = 0;
-  q[hi + 1] = 0;
 }
 
 // Sweeps the band of `band` from column b to column d one column at a time,
 // calling visit(y, column, lo, hi) after each column; rows outside [lo, hi]
 // of the column are not counts.
+//
+// Rows below the band stay 0 (its lower edge only drops and nothing is
+// written below it); rows above it hold leftovers of older columns, but the
+// step reads above a column's band only row n + 1, which stays 0.
 template <class T, class Visit>
 void sweep_columns(const Band& band, Visit visit) {
   const auto rows = static_cast<std::size_t>(band.n + 2);
