@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Answers, checks and draws cases of the hexagonal path-counting task.", "hexpaths"};
   app.set_version_flag("--version", "hexpaths " HEXPATHS_VERSION);
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 success; 1 a failing pair, or a file that cannot be read or written; 2 a usage error or "
+      "a malformed or over-limit case.");
 
   std::string solve_file = commands::kStdin;
   CLI::App* solve = app.add_subcommand("solve", "Print the answer of one case, as its answer file holds it.");
