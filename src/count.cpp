@@ -2,8 +2,9 @@
 //
 // Within a column paths only go down, so once the counts flowing in from the
 // column to the left are known, a column is one running sum from top to
-// bottom. Two column buffers of n + 2 rows hold the sweep; rows 0 and n + 1
-// are zero guards.
+// bottom. Two column buffers of n + 2 rows hold the sweep: `dp`, the counts
+// of the current column by row, and `next`; rows 0 and n + 1 are zero
+// guards.
 //
 // The sweep keeps to a band: leaving an odd column is the only move that
 // goes up, by one row, so in column y the rows a path from the start can use
@@ -75,16 +76,16 @@ void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std:
 template <class T, class Visit>
 void sweep_columns(const Band& band, Visit visit) {
   const auto rows = static_cast<std::size_t>(band.n + 2);
-  std::vector<T> cur(rows, 0), next(rows, 0);
+  std::vector<T> dp(rows, 0), next(rows, 0);
   std::int64_t lo = band.a, hi = band.hi(band.b);
   if (lo > hi) return;
-  std::fill(cur.begin() + lo, cur.begin() + hi + 1, T{1});
-  visit(band.b, cur, lo, hi);
+  std::fill(dp.begin() + lo, dp.begin() + hi + 1, T{1});
+  visit(band.b, dp, lo, hi);
   for (std::int64_t y = band.b; y < band.d; ++y) {
     lo = band.lo(y + 1), hi = band.hi(y + 1);
-    step_column(cur, y % 2 == 1, band.n, lo, hi, next);
-    std::swap(cur, next);
-    visit(y + 1, cur, lo, hi);
+    step_column(dp, y % 2 == 1, band.n, lo, hi, next);
+    std::swap(dp, next);
+    visit(y + 1, dp, lo, hi);
   }
 }
 
@@ -117,20 +118,20 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
   // rows it computed past the band's upper edge; the next block reads no
   // row above that edge but row n + 1, which stays 0.
   const auto rows = static_cast<std::size_t>(k.n + 2 + kBlockPadding);
-  std::vector<std::uint32_t> cur(rows, 0), next(rows, 0);
-  std::fill(cur.begin() + k.a, cur.begin() + start_hi + 1, 1u);
+  std::vector<std::uint32_t> dp(rows, 0), next(rows, 0);
+  std::fill(dp.begin() + k.a, dp.begin() + start_hi + 1, 1u);
   const std::int64_t total = k.d - k.b + 1;
   if (progress) progress(1, total);
 
   for (std::int64_t y = k.b; y < k.d;) {
     const std::int64_t out = std::min(y + kBlockColumns, k.d);
-    if (y % 2 == 0) cur[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
-    step_block(cur.data(), y, out - y, k.n, band.lo(out), band.hi(y + 1), next.data());
-    std::swap(cur, next);
+    if (y % 2 == 0) dp[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
+    step_block(dp.data(), y, out - y, k.n, band.lo(out), band.hi(y + 1), next.data());
+    std::swap(dp, next);
     y = out;
     if (progress) progress(y - k.b + 1, total);
   }
-  return cur[static_cast<std::size_t>(k.c)];
+  return dp[static_cast<std::size_t>(k.c)];
 }
 
 }  // namespace detail
