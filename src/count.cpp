@@ -91,6 +91,19 @@ void sweep_columns(const Band& band, Visit visit) {
 
 bool plainly_zero(const Case& k) { return k.d < k.b || (k.d == k.b && k.c < k.a); }
 
+// Counts from (a, b) to every cell of the n × m grid, row-major.
+template <class T>
+std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
+  assert(n >= 1 && m >= 1 && 1 <= a && a <= n && 1 <= b && b <= m);
+  std::vector<T> counts(static_cast<std::size_t>(n * m), 0);
+  sweep_columns<T>(Band{n, a, b, n, m},
+                   [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
+                     for (std::int64_t x = lo; x <= hi; ++x)
+                       counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
+                   });
+  return counts;
+}
+
 }  // namespace
 
 namespace detail {
@@ -154,18 +167,6 @@ std::int64_t swept_cells(const Case& k, std::int64_t limit) {
     cells += hi - lo + 1;
   }
   return cells;
-}
-
-template <class T>
-std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
-  assert(n >= 1 && m >= 1 && 1 <= a && a <= n && 1 <= b && b <= m);
-  std::vector<T> counts(static_cast<std::size_t>(n * m), 0);
-  sweep_columns<T>(Band{n, a, b, n, m},
-                   [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
-                     for (std::int64_t x = lo; x <= hi; ++x)
-                       counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
-                   });
-  return counts;
 }
 
 std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
