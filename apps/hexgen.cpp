@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "hexpaths/case_files.hpp"
-#include "hexpaths/draw.hpp"
+#include "hexpaths/random_case.hpp"
 
 int main() {
   hexpaths::CrtRand rand;
   try {
     for (int i = 1; i <= hexpaths::kCaseCount; ++i)
-      hexpaths::write_case_pair("", i, hexpaths::draw_accepted_case(i, rand));
+      hexpaths::write_case_pair("", i, hexpaths::random_accepted_case(i, rand));
   } catch (const hexpaths::FileError& error) {
     std::fprintf(stderr, "hexgen: %s\n", error.what());
     return 1;

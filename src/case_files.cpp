@@ -27,7 +27,7 @@ void write_file(const std::string& path, std::string_view bytes) {
   if (std::fclose(file) != 0) fail(path, errno);
 }
 
-void write_case_pair(const std::string& dir, int i, const DrawnCase& drawn) {
+void write_case_pair(const std::string& dir, int i, const AcceptedCase& drawn) {
   const std::string stem = (dir.empty() ? "" : dir + "/") + std::to_string(i);
   write_file(stem + ".in", input_text(drawn.k));
   write_file(stem + ".out", answer_text(drawn.answer));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hexpaths/case_files.hpp"
-#include "hexpaths/draw.hpp"
+#include "hexpaths/random_case.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -103,7 +103,7 @@ class CheckTest : public ::testing::Test {
   void SetUp() override {
     hexpaths::CrtRand rand;
     for (int i = 1; i <= hexpaths::kCaseCount; ++i)
-      hexpaths::write_case_pair(dir_.path().string(), i, hexpaths::draw_accepted_case(i, rand));
+      hexpaths::write_case_pair(dir_.path().string(), i, hexpaths::random_accepted_case(i, rand));
   }
   Outcome check() const {
     return capture([&](commands::Streams io) { return commands::check(dir_.path().string(), io); });

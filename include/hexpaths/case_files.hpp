@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "hexpaths/draw.hpp"
+#include "hexpaths/random_case.hpp"
 
 namespace hexpaths {
 
@@ -25,6 +25,6 @@ void write_file(const std::string& path, std::string_view bytes);
 // Writes "<i>.in" and "<i>.out" of a drawn case into the directory `dir`
 // ("" for the current one), the input file first. Throws FileError as
 // write_file does. Complexity: O(1).
-void write_case_pair(const std::string& dir, int i, const DrawnCase& drawn);
+void write_case_pair(const std::string& dir, int i, const AcceptedCase& drawn);
 
 }  // namespace hexpaths

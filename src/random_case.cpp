@@ -1,6 +1,6 @@
-// Case drawing. The order of the six rand() calls and the integer types are
+// Random cases. The order of the six rand() calls and the integer types are
 // part of the data format: changing either changes every case written.
-#include "hexpaths/draw.hpp"
+#include "hexpaths/random_case.hpp"
 
 #include <cassert>
 
@@ -8,7 +8,7 @@
 
 namespace hexpaths {
 
-Case draw_case(int i, CrtRand& rand) {
+Case random_case(int i, CrtRand& rand) {
   assert(1 <= i && i <= kCaseCount);
   Case k;
   k.n = 5 * i - rand.rand() % i;
@@ -20,10 +20,10 @@ Case draw_case(int i, CrtRand& rand) {
   return k;
 }
 
-DrawnCase draw_accepted_case(int i, CrtRand& rand) {
+AcceptedCase random_accepted_case(int i, CrtRand& rand) {
   assert(1 <= i && i <= kCaseCount);
   for (;;) {
-    const Case k = draw_case(i, rand);
+    const Case k = random_case(i, rand);
     if (const std::uint32_t answer = count_paths(k); answer != 0) return {k, answer};
   }
 }

@@ -1,4 +1,4 @@
-// Drawing the generator's cases from the random source.
+// Random cases: drawing the generator's cases from the random source.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,9 @@ inline constexpr int kCaseCount = 20;
 //   a = r3 % n + 1,   b = r4 % m + 1,  c = r5 % n + 1,  d = r6 % m + 1,
 // so both sides lie in [4i + 1, 5i] and both cells inside the grid.
 // Constraints: 1 <= i <= kCaseCount. Complexity: O(1).
-Case draw_case(int i, CrtRand& rand);
+Case random_case(int i, CrtRand& rand);
 
-struct DrawnCase {
+struct AcceptedCase {
   Case k;
   std::uint32_t answer = 0;  // count_paths(k), never 0
 };
@@ -27,6 +27,6 @@ struct DrawnCase {
 // the first such draw with its count.
 // Constraints: 1 <= i <= kCaseCount.
 // Complexity: O(draws × 25 i^2); in practice a handful of draws.
-DrawnCase draw_accepted_case(int i, CrtRand& rand);
+AcceptedCase random_accepted_case(int i, CrtRand& rand);
 
 }  // namespace hexpaths
