@@ -72,7 +72,10 @@ std::string render_svg(const Case& k) {
   const double largest = std::log(*std::max_element(magnitudes.begin(), magnitudes.end()));
   const auto index = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>((x - 1) * k.m + y - 1); };
 
-  const Layout layout{std::clamp(900.0 / (1.5 * static_cast<double>(k.m) + 0.5), 5.0, 40.0)};
+  // Both sides fit the box that a 100 × 100 grid fills, about 900 × 1040.
+  const double fit_width = 900.0 / (1.5 * static_cast<double>(k.m) + 0.5);
+  const double fit_height = 1040.0 / (std::sqrt(3.0) * (static_cast<double>(k.n) + 0.5));
+  const Layout layout{std::clamp(std::min(fit_width, fit_height), 5.0, 40.0)};
   char caption[256];
   std::snprintf(caption, sizeof caption,
                 "%lld \xC3\x97 %lld grid, start (%lld, %lld) in green, end (%lld, %lld) in red, answer %u",

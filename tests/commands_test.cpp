@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -62,8 +66,8 @@ TEST(SolveTest, ReportsBadInputOnOneLine) {
        "hexpaths: <stdin>:1: 20000000 rows are more than the limit of 10000000\n"},
       {commands::kStdin, "10000000 100000\n1 1 10000000 100000\n", commands::kBadInput,
        "hexpaths: <stdin>: the count would sweep more than the limit of 20000000000 cells\n"},
-      {commands::kStdin, std::string(5000, '1'), commands::kFailed,
-       "hexpaths: cannot read <stdin>: more than 4096 bytes, far more than a case file holds\n"},
+      {commands::kStdin, std::string(5000, '1'), commands::kBadInput,
+       "hexpaths: <stdin>: more than 4096 bytes, far more than a case file holds\n"},
       {dir / "missing.in", "", commands::kFailed,
        "hexpaths: cannot read " + (dir / "missing.in") + ": No such file or directory\n"},
       {dir.path().string(), "", commands::kFailed,
@@ -79,13 +83,16 @@ TEST(SolveTest, ReportsBadInputOnOneLine) {
 
 TEST(SolveTest, ReportsAFailedWriteToStandardOutput) {
   struct FullBuffer : std::streambuf {
-    int overflow(int) override { return traits_type::eof(); }  // every write fails, as on a full disk
+    int overflow(int) override {  // every write fails, as on a full disk
+      errno = ENOSPC;
+      return traits_type::eof();
+    }
   } full;
   std::istringstream in("5 5\n1 1 5 5\n");
   std::ostream out(&full);
   std::ostringstream err;
   EXPECT_EQ(commands::solve(commands::kStdin, {in, out, err}, false), commands::kFailed);
-  EXPECT_EQ(err.str(), "hexpaths: cannot write standard output\n");
+  EXPECT_EQ(err.str(), "hexpaths: cannot write standard output: No space left on device\n");
 }
 
 TEST(SolveTest, CountsLargeGrids) {
@@ -137,7 +144,7 @@ TEST_F(CheckTest, NamesEveryFailingPair) {
   EXPECT_EQ(result.status, commands::kFailed);
   EXPECT_EQ(result.out,
             "1.out: wrong answer: expected 10, found 11\n"
-            "4.in: missing 4.out\n"
+            "4.in: missing 4.out or 4.ans\n"
             "5.out: no 5.in\n"
             "7.in:2: end row 9 is outside 1..5\n"
             "8.out:1: the answer has a leading zero: 012\n"
@@ -147,11 +154,48 @@ TEST_F(CheckTest, NamesEveryFailingPair) {
             "13 passed, 8 failed\n");
 }
 
+// Judges' packages number cases 01 .. 20 and keep answers in NAME.ans.
+TEST_F(CheckTest, TakesPackageNamesAndAnswers) {
+  namespace fs = std::filesystem;
+  for (int i = 1; i <= hexpaths::kCaseCount; ++i) {
+    const std::string padded = std::string(i < 10 ? 1 : 0, '0') + std::to_string(i);
+    fs::rename(dir_ / (std::to_string(i) + ".in"), dir_ / (padded + ".in"));
+    fs::rename(dir_ / (std::to_string(i) + ".out"), dir_ / (padded + ".ans"));
+  }
+  write_text(dir_ / "sample-1.in", "5 5\n1 1 5 5\n");
+  write_text(dir_ / "sample-1.ans", "580\n");
+  write_text(dir_ / "sample-1.out", "580\r\n");  // both answers, the same number
+  const Outcome result = check();
+  EXPECT_EQ(result.status, commands::kSuccess);
+  EXPECT_EQ(result.out, "21 passed, 0 failed\n");
+}
+
+// A pair whose file is not a regular file, or is far too large, fails on
+// its own; nothing blocks on a FIFO.
+TEST_F(CheckTest, SpecialAndOversizedFilesFailTheirPair) {
+  std::filesystem::remove(dir_ / "7.in");
+  ASSERT_EQ(::mkfifo((dir_ / "7.in").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  std::filesystem::remove(dir_ / "8.out");
+  std::filesystem::create_symlink(dir_ / "fifo", dir_ / "8.out");
+  write_text(dir_ / "9.in", "5 5\n1 1 5 5\n" + std::string(5000, '\n'));
+  write_text(dir_ / "10.ans", "1\n");
+  const std::string out10 = read_file(dir_ / "10.out");
+  const Outcome result = check();
+  EXPECT_EQ(result.status, commands::kFailed);
+  EXPECT_EQ(result.out,
+            "7.in: not a regular file\n"
+            "8.out: not a regular file\n"
+            "9.in: more than 4096 bytes, far more than a case file holds\n"
+            "10.ans: answer 1 differs from 10.out's " + out10.substr(0, out10.size() - 1) + "\n"
+            "16 passed, 4 failed\n");
+}
+
 TEST(CheckEmptyTest, FailsWithoutPairsOrDirectory) {
   TempDir dir;
   const Outcome empty = capture([&](commands::Streams io) { return commands::check(dir.path().string(), io); });
   EXPECT_EQ(empty.status, commands::kFailed);
-  EXPECT_EQ(empty.out, dir.path().string() + ": no N.in or N.out files\n0 passed, 0 failed\n");
+  EXPECT_EQ(empty.out, dir.path().string() + ": no NAME.in, NAME.out or NAME.ans files\n0 passed, 0 failed\n");
   const Outcome missing = capture([&](commands::Streams io) { return commands::check(dir / "nowhere", io); });
   EXPECT_EQ(missing.status, commands::kFailed);
   EXPECT_EQ(missing.err, "hexpaths: cannot read " + (dir / "nowhere") + ": No such file or directory\n");
@@ -200,35 +244,49 @@ TEST(DrawCommandTest, RefusesLargeGridsAndReportsUnwritableOutput) {
   EXPECT_EQ(unwritable.err, "hexpaths: cannot write " + (dir / "no/such/dir.svg") + ": No such file or directory\n");
 }
 
-TEST(HexpathsCliTest, ExitStatuses) {
+TEST(HexpathsCliTest, ExitStatusesAndMessages) {
   TempDir dir;
   write_text(dir / "good.in", "5 5\n1 1 5 5\n");
   write_text(dir / "bad.in", "5 5\n1 1 5\n");
+  write_text(dir / "big.in", "5 5\n1 1 5 5\n" + std::string(4096, ' '));
   const struct {
     std::string args;
     int status;
-    std::string out_prefix;
+    std::string out_prefix, err_prefix;
   } table[] = {
-      {"--version", 0, "hexpaths 1."},
-      {"--help", 0, "Answers, checks and draws"},
-      {"solve --help", 0, "Print the answer"},
-      {"", 2, ""},
-      {"frobnicate", 2, ""},
-      {"solve a b", 2, ""},
-      {"draw --output", 2, ""},
-      {"solve - < good.in", 0, "580\n"},
-      {"solve < good.in", 0, "580\n"},
-      {"solve < bad.in", 2, ""},
-      {"check .", 1, ".: no N.in or N.out files"},
+      {"--version", 0, "hexpaths 1.", ""},
+      {"--help", 0, "Answers, checks and draws", ""},
+      {"solve --help", 0, "Print the answer", ""},
+      {"", 2, "", "A subcommand is required"},
+      {"frobnicate", 2, "", "hexpaths: unknown subcommand 'frobnicate'; expected solve, check or draw\n"},
+      {"SOLVE good.in", 2, "", "hexpaths: unknown subcommand 'SOLVE'"},
+      {"solve a b", 2, "", "The following argument"},
+      {"draw --output", 2, "", "--output: 1 required"},
+      {"draw good.in -o ''", 2, "", "--output: an empty file name"},
+      {"draw good.in -o good.in", 2, "", "hexpaths: good.in: is the input file"},
+      {"draw good.in -o /dev/null", 0, "", ""},
+      {"draw good.in -o /dev/full", 1, "", "hexpaths: cannot write /dev/full: No space left on device\n"},
+      {"solve - < good.in", 0, "580\n", ""},
+      {"solve < good.in", 0, "580\n", ""},
+      {"solve < bad.in", 2, "", "hexpaths: <stdin>:2: expected a space"},
+      {"solve big.in", 2, "", "hexpaths: big.in: more than 4096 bytes, far more than a case file holds\n"},
+      {"solve < .", 1, "", "hexpaths: cannot read <stdin>: Is a directory\n"},
+      {"solve <&-", 1, "", "hexpaths: cannot read <stdin>: Bad file descriptor\n"},
+      {"solve \"$(printf 'a\\nb\\033[31m.in')\"", 1, "", "hexpaths: cannot read a\\nb\\x1b[31m.in: No such file"},
+      {"check .", 1, "bad.in: missing bad.out or bad.ans\n", ""},
+      {"check nowhere", 1, "", "hexpaths: cannot read nowhere: No such file or directory\n"},
+      {"--help >/dev/full", 1, "", "hexpaths: cannot write standard output: No space left on device\n"},
+      {"--version >&-", 1, "", "hexpaths: cannot write standard output: Bad file descriptor\n"},
+      {"solve good.in >/dev/full", 1, "", "hexpaths: cannot write standard output: No space left on device\n"},
   };
   for (const auto& row : table) {
-    const RunResult result = run_shell("'" HEXPATHS_PATH "' " + row.args, dir.path(), dir.path());
+    // A subshell, so that a row's own redirections win over the capture's.
+    const RunResult result = run_shell("('" HEXPATHS_PATH "' " + row.args + ")", dir.path(), dir.path());
     EXPECT_EQ(result.status, row.status) << row.args << "\n" << result.err;
     EXPECT_EQ(result.out.substr(0, row.out_prefix.size()), row.out_prefix) << row.args;
-    if (row.status == 2) {
-      EXPECT_NE(result.err, "") << row.args;
-    }
+    EXPECT_EQ(result.err.substr(0, row.err_prefix.size()), row.err_prefix) << row.args;
   }
+  EXPECT_EQ(read_file(dir / "good.in"), "5 5\n1 1 5 5\n");
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // End-to-end runs of the hexgen executable in a fresh temporary directory.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -27,7 +32,8 @@ class HexgenTest : public ::testing::Test {
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(work()))
-      contents[entry.path().filename().string()] = read_file(entry.path());
+      contents[entry.path().filename().string()] =
+          entry.is_regular_file() ? read_file(entry.path()) : "(not a regular file)";
     return contents;
   }
 
@@ -82,31 +88,82 @@ TEST_F(HexgenTest, WritesWhatThePlainGeneratorWrites) {
   EXPECT_EQ(files(), written);
 }
 
-TEST_F(HexgenTest, FailsLoudlyOnAFileItCannotWrite) {
-  struct Failure {
+// Whatever stands under a case file's name is replaced by a regular file
+// with the case's bytes; nothing it points to is opened or changed.
+TEST_F(HexgenTest, ReplacesLinksAndSpecialFilesWithoutFollowingThem) {
+  ASSERT_EQ(run().status, 0);
+  const auto expected = files();
+  const fs::path outside = base_.path() / "outside.txt";
+  struct Planted {
     const char* name;
-    void (*prepare)(const fs::path& dir);
-    const char* error;
+    const char* file;
+    void (*plant)(const fs::path& file, const fs::path& outside);
   };
-  const Failure failures[] = {
-      {"directory", [](const fs::path& dir) { fs::create_directory(dir / "7.out"); },
-       "hexgen: cannot write 7.out: Is a directory\n"},
-      {"full disk", [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "7.out"); },
-       "hexgen: cannot write 7.out: No space left on device\n"},
-      {"dangling link", [](const fs::path& dir) { fs::create_symlink(dir / "missing" / "7.in", dir / "7.in"); },
-       "hexgen: cannot write 7.in: No such file or directory\n"},
+  const Planted table[] = {
+      {"link to a file outside", "3.in", [](const fs::path& f, const fs::path& o) { fs::create_symlink(o, f); }},
+      {"dangling link", "4.out",
+       [](const fs::path& f, const fs::path& o) { fs::create_symlink(o.parent_path() / "missing" / "x", f); }},
+      {"hard link", "5.out", [](const fs::path& f, const fs::path& o) { fs::create_hard_link(o, f); }},
+      {"FIFO", "5.in", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+      {"link to a FIFO", "9.in",
+       [](const fs::path& f, const fs::path& o) {
+         ASSERT_EQ(::mkfifo((o.string() + ".fifo").c_str(), 0644), 0);
+         fs::create_symlink(o.string() + ".fifo", f);
+       }},
   };
-  for (const Failure& failure : failures) {
-    SCOPED_TRACE(failure.name);
+  for (const Planted& planted : table) {
+    SCOPED_TRACE(planted.name);
     fs::remove_all(work());
     fs::create_directories(work());
-    failure.prepare(work());
-    const RunResult result = run();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, failure.error);
-    EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(fs::exists(work() / "6.out"));  // earlier cases were written
-    EXPECT_FALSE(fs::exists(work() / "8.in"));  // and it stopped at once
+    fs::remove(outside.string() + ".fifo");
+    write_text(outside, "not a case\n");
+    planted.plant(work() / planted.file, outside);
+    const RunResult result = run_shell("timeout 10 '" HEXGEN_PATH "'", work(), base_.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(outside), "not a case\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work() / planted.file)));
+    EXPECT_EQ(files(), expected);  // no temporary file left either
+  }
+}
+
+TEST_F(HexgenTest, FailsLoudlyOnAFileItCannotWrite) {
+  fs::create_directory(work() / "7.out");
+  const RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "hexgen: cannot write 7.out: Is a directory\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(fs::exists(work() / "7.in"));   // earlier files were written
+  EXPECT_FALSE(fs::exists(work() / "8.in"));  // and it stopped at once
+  EXPECT_EQ(files().size(), 14u);             // 1.in .. 7.in and the directory: no temporary file
+}
+
+TEST_F(HexgenTest, FailsLoudlyOnAFullFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + work().string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  const RunResult result = run();
+  std::system(("umount '" + work().string() + "'").c_str());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("hexgen: cannot write [0-9]+\\.(in|out): No space left on device\n")))
+      << result.err;
+}
+
+// Every case file of a data set that a rerun is killed over stays whole:
+// its old bytes or its new ones, which here are the same.
+TEST_F(HexgenTest, KilledRerunLeavesEveryFileWhole) {
+  ASSERT_EQ(run().status, 0);
+  const auto expected = files();
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(work().c_str()) == 0) ::execl(HEXGEN_PATH, HEXGEN_PATH, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(attempt * 50));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (const auto& [name, bytes] : expected) ASSERT_EQ(read_file(work() / name), bytes) << name << ", attempt " << attempt;
   }
 }
 

@@ -18,6 +18,9 @@ struct Streams {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  // When not -1, standard input is read from this descriptor instead of
+  // `in`, so that its read errors are seen with their reasons.
+  int in_fd = -1;
 };
 
 // Name under which standard input is read: FILE "-" or no FILE.
@@ -28,8 +31,8 @@ inline constexpr const char* kStdin = "-";
 // progress on io.err.
 int solve(const std::string& file, Streams io, bool show_progress);
 
-// Checks every N.in / N.out pair in `dir`, prints each failing pair and a
-// summary line on io.out.
+// Checks every NAME.in with its NAME.out or NAME.ans in `dir`, prints each
+// failing pair and a summary line on io.out.
 int check(const std::string& dir, Streams io);
 
 // Writes the SVG picture of the case in `file` to `output` ("" for io.out).

@@ -4,12 +4,37 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "commands.hpp"
+#include "hexpaths/shown.hpp"
+
+namespace {
+
+namespace commands = hexpaths::commands;
+
+// CLI11 says only "A subcommand is required" when the first word is not
+// one; name the word instead.
+bool is_unknown_subcommand(const CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  for (const CLI::App* subcommand : app.get_subcommands([](const CLI::App*) { return true; }))
+    if (subcommand->check_name(argv[1])) return false;
+  return true;
+}
+
+// --help and --version print to standard output too; a failed write there
+// is an error like any other.
+int flushed(int status) {
+  if (std::cout.flush()) return status;
+  std::cerr << "hexpaths: cannot write standard output: " << std::strerror(errno) << '\n';
+  return commands::kFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  namespace commands = hexpaths::commands;
   CLI::App app{"Answers, checks and draws cases of the hexagonal path-counting task.", "hexpaths"};
   app.set_version_flag("--version", "hexpaths " HEXPATHS_VERSION);
   app.require_subcommand(1);
@@ -22,23 +47,31 @@ int main(int argc, char** argv) {
   solve->add_option("FILE", solve_file, "Input file of the case; - or none for standard input.");
 
   std::string dir = ".";
-  CLI::App* check = app.add_subcommand("check", "Check every N.in / N.out pair of a data set.");
+  CLI::App* check = app.add_subcommand("check", "Check every NAME.in / NAME.out (or NAME.ans) pair of a data set.");
   check->add_option("DIR", dir, "Directory of the data set.")->capture_default_str();
 
   std::string draw_file = commands::kStdin, output;
   CLI::App* draw = app.add_subcommand("draw", "Draw a case as an SVG picture.");
   draw->add_option("FILE", draw_file, "Input file of the case; - or none for standard input.");
-  draw->add_option("-o,--output", output, "SVG file to write; standard output without it.");
+  draw->add_option("-o,--output", output, "SVG file to write; standard output without it.")
+      ->check(CLI::Validator([](std::string& name) { return name.empty() ? "an empty file name" : ""; }, "FILE"));
 
+  if (is_unknown_subcommand(app, argc, argv)) {
+    std::cerr << "hexpaths: unknown subcommand '" << hexpaths::shown(argv[1])
+              << "'; expected solve, check or draw\nRun with --help for more information.\n";
+    return commands::kBadInput;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
-    return status == 0 ? commands::kSuccess : commands::kBadInput;
+    return flushed(status == 0 ? commands::kSuccess : commands::kBadInput);
   }
 
-  const commands::Streams io{std::cin, std::cout, std::cerr};
-  if (*solve) return commands::solve(solve_file, io, ::isatty(STDERR_FILENO) == 1);
+  const commands::Streams io{std::cin, std::cout, std::cerr, STDIN_FILENO};
+  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  errno = 0;  // from here on, errno at a failed write is that write's
+  if (*solve) return commands::solve(solve_file, io, progress);
   if (*check) return commands::check(dir, io);
   return commands::draw(draw_file, output, io);
 }

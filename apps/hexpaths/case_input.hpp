@@ -1,0 +1,47 @@
+// What the subcommands share: reading a case file (or standard input) with
+// the size bound and the messages of every subcommand, and finishing the
+// output on standard output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "commands.hpp"
+#include "hexpaths/case.hpp"
+#include "hexpaths/case_files.hpp"
+#include "hexpaths/case_reader.hpp"
+
+namespace hexpaths::commands {
+
+// No valid case or answer file comes near this size; reading stops there so
+// that a wrong file (a device, a huge log) cannot stall or exhaust memory.
+inline constexpr std::size_t kMaxFileBytes = 4096;
+
+struct Text {
+  std::string name;  // as shown in messages: escaped, or "<stdin>"
+  std::string bytes;
+};
+
+// Reads `file` (kStdin: standard input) whole, at most kMaxFileBytes. With
+// regular_only, anything but a regular file is refused without blocking.
+std::variant<Text, ReadFailure> read_text(const std::string& file, Streams io, bool regular_only);
+
+// "name:line: message", or "name: message" for line 0.
+std::string located(const std::string& name, const ReadError& error);
+
+struct NamedCase {
+  Case k;
+  std::string name;  // of the file, as shown in messages
+};
+
+// The case in `file`, read strictly. On failure says why on io.err and sets
+// `status`: kFailed when the file cannot be read, kBadInput when it is
+// malformed or too large.
+std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int& status);
+
+// Flushes io.out; a failed write there is as loud as one into a file, with
+// the system's reason.
+int finish_output(Streams io);
+
+}  // namespace hexpaths::commands

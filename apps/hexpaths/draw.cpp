@@ -1,0 +1,63 @@
+// hexpaths draw: the SVG picture of a case.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "case_input.hpp"
+#include "commands.hpp"
+#include "hexpaths/case_files.hpp"
+#include "hexpaths/limits.hpp"
+#include "hexpaths/shown.hpp"
+#include "hexpaths/svg.hpp"
+
+namespace hexpaths::commands {
+namespace {
+
+// True when `output` names the file `input` (through links or other names).
+bool same_file(const std::string& input, const std::string& output) {
+  std::error_code error;
+  return input != kStdin && std::filesystem::equivalent(input, output, error) && !error;
+}
+
+// A regular file, or nothing yet, is replaced whole; a device, a pipe or a
+// link (to /dev/null, say, or a shell's >(...)) is written into as it is.
+void write_output(const std::string& output, const std::string& bytes) {
+  struct stat status {};
+  if (::lstat(output.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+    write_file(output, bytes);
+  else
+    write_into(output, bytes);
+}
+
+}  // namespace
+
+int draw(const std::string& file, const std::string& output, Streams io) {
+  int status = kSuccess;
+  const std::optional<NamedCase> input = read_case_file(file, io, status);
+  if (!input) return status;
+  const Case& k = input->k;
+  if (k.n > kMaxDrawnSide || k.m > kMaxDrawnSide) {
+    io.err << "hexpaths: " << input->name << ": cannot draw a " << k.n << " x " << k.m
+           << " grid: the largest drawn grid is " << kMaxDrawnSide << " x " << kMaxDrawnSide << '\n';
+    return kBadInput;
+  }
+  if (!output.empty() && same_file(file, output)) {
+    io.err << "hexpaths: " << shown(output) << ": is the input file; the picture would replace the case\n";
+    return kBadInput;
+  }
+  const std::string svg = render_svg(k);
+  if (output.empty()) {
+    io.out << svg;
+    return finish_output(io);
+  }
+  try {
+    write_output(output, svg);
+  } catch (const FileError& error) {
+    io.err << "hexpaths: " << error.what() << '\n';
+    return kFailed;
+  }
+  return kSuccess;
+}
+
+}  // namespace hexpaths::commands
