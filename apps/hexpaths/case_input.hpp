@@ -11,6 +11,7 @@
 #include "hexpaths/case.hpp"
 #include "hexpaths/case_files.hpp"
 #include "hexpaths/case_reader.hpp"
+#include "hexpaths/data_set.hpp"
 
 namespace hexpaths::commands {
 
@@ -39,6 +40,12 @@ struct NamedCase {
 // `status`: kFailed when the file cannot be read, kBadInput when it is
 // malformed or too large.
 std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int& status);
+
+// What is wrong with the pair of `entry` in `dir`, as one line naming the
+// file, or nothing when it passes: both files readable regular files, the
+// case valid and within the limits, the answers (both, when NAME.out and
+// NAME.ans exist) equal to the count.
+std::optional<std::string> check_pair(const std::string& dir, const DataSetEntry& entry, Streams io);
 
 // Flushes io.out; a failed write there is as loud as one into a file, with
 // the system's reason.

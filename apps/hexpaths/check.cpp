@@ -42,7 +42,8 @@ std::variant<std::int64_t, Problem> read_pair_answer(const std::string& dir, con
   return std::get<std::int64_t>(answer);
 }
 
-// What is wrong with the pair of `entry`, or nothing when it passes.
+}  // namespace
+
 std::optional<std::string> check_pair(const std::string& dir, const DataSetEntry& entry, Streams io) {
   const std::string in = entry.name + ".in", out = entry.name + ".out", ans = entry.name + ".ans";
   if (!entry.has_in) return shown(entry.has_out ? out : ans) + ": no " + shown(in);
@@ -71,8 +72,6 @@ std::optional<std::string> check_pair(const std::string& dir, const DataSetEntry
            std::to_string(*found);
   return std::nullopt;
 }
-
-}  // namespace
 
 int check(const std::string& dir, Streams io) {
   const auto listing = list_data_set(dir);

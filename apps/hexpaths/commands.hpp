@@ -4,6 +4,9 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "hexpaths/judge.hpp"
 
 namespace hexpaths::commands {
 
@@ -37,5 +40,21 @@ int check(const std::string& dir, Streams io);
 
 // Writes the SVG picture of the case in `file` to `output` ("" for io.out).
 int draw(const std::string& file, const std::string& output, Streams io);
+
+struct JudgeOptions {
+  std::string data = ".";          // the data set's directory
+  judge::Limits limits;
+  std::string expect = "AC";       // verdict of solutions outside verdict folders
+  int jobs = 1;                    // runs at once
+  bool json = false;               // one JSON document instead of the table
+  std::vector<std::string> solutions;  // files and directories
+};
+
+// Runs every solution on every case of options.data, prints a table of
+// verdicts and times (or JSON) on io.out. Exit status kSuccess when every
+// solution got its expected verdict, kFailed when one did not, kBadInput
+// for a missing, empty or failing data set or a file that is no solution,
+// 130 when interrupted (every run stopped, temporary files removed).
+int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress);
 
 }  // namespace hexpaths::commands

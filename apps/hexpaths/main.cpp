@@ -1,5 +1,5 @@
 // hexpaths: answers, checks and draws cases of the hexagonal path-counting
-// task. Exit status: 0 success; 1 a failing pair or an unreadable or
+// task, and judges solutions against a data set. Exit status: 0 success; 1 a failing pair or an unreadable or
 // unwritable file; 2 a usage error or malformed input.
 #include <unistd.h>
 
@@ -35,7 +35,7 @@ int flushed(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Answers, checks and draws cases of the hexagonal path-counting task.", "hexpaths"};
+  CLI::App app{"Answers, checks and draws cases of the hexagonal path-counting task, and judges solutions.", "hexpaths"};
   app.set_version_flag("--version", "hexpaths " HEXPATHS_VERSION);
   app.require_subcommand(1);
   app.footer(
@@ -56,9 +56,31 @@ int main(int argc, char** argv) {
   draw->add_option("-o,--output", output, "SVG file to write; standard output without it.")
       ->check(CLI::Validator([](std::string& name) { return name.empty() ? "an empty file name" : ""; }, "FILE"));
 
+  commands::JudgeOptions judging;
+  CLI::App* judge = app.add_subcommand("judge", "Run solutions on every case of a data set and judge them.");
+  judge->add_option("SOLUTION", judging.solutions,
+                    "Solution files (.cpp, .cc, .cxx, .c, .py or executables) or directories of them; a folder "
+                    "named accepted, wrong_answer, time_limit_exceeded, run_time_error, memory_limit_exceeded or "
+                    "output_limit_exceeded names the verdict its solutions expect.")
+      ->required();
+  judge->add_option("--data", judging.data, "Directory of the data set.")->capture_default_str();
+  judge->add_option("--time-limit", judging.limits.time_seconds, "CPU seconds a case.")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  judge->add_option("--memory-limit", judging.limits.memory_mib, "MiB of memory a run.")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  judge->add_option("--expect", judging.expect, "Verdict that solutions outside verdict folders expect.")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"AC", "WA", "TLE", "MLE", "RTE", "OLE", "CE"}));
+  judge->add_option("-j,--jobs", judging.jobs, "Runs at once; times are noisier above 1.")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 256));
+  judge->add_flag("--json", judging.json, "Print one JSON document instead of the table.");
+
   if (is_unknown_subcommand(app, argc, argv)) {
     std::cerr << "hexpaths: unknown subcommand '" << hexpaths::shown(argv[1])
-              << "'; expected solve, check or draw\nRun with --help for more information.\n";
+              << "'; expected solve, check, draw or judge\nRun with --help for more information.\n";
     return commands::kBadInput;
   }
   try {
@@ -73,5 +95,6 @@ int main(int argc, char** argv) {
   errno = 0;  // from here on, errno at a failed write is that write's
   if (*solve) return commands::solve(solve_file, io, progress);
   if (*check) return commands::check(dir, io);
+  if (*judge) return commands::judge_solutions(judging, io, progress);
   return commands::draw(draw_file, output, io);
 }

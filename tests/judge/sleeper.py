@@ -1,0 +1,4 @@
+# Too slow by the wall clock: sleeps, using no CPU time.
+import time
+
+time.sleep(60)

@@ -1,0 +1,3 @@
+// Wrong: always 1.
+#include <cstdio>
+int main() { std::puts("1"); }
