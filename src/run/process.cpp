@@ -1,6 +1,6 @@
-// The process runner. A run is a fork, a few system calls in the child
-// (process group, descriptors) and an execve of the launcher, which sets
-// the limits and the account and starts the program; the parent waits on a
+// The process runner. A run is a posix_spawn of the launcher in a process
+// group of its own, which sets the limits and the account and starts the
+// program; the parent waits on a
 // pidfd (or polls where there is none), reads both pipes and the
 // launcher's reports as they come, and enforces the wall clock and the
 // output limit itself.
@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -87,33 +88,6 @@ void kill_everything(pid_t group) {
   }
 }
 
-// Runs in the child between fork and execve of the launcher:
-// async-signal-safe calls only. The launcher finds the report pipe as
-// descriptor 3 and every other descriptor but 0, 1 and 2 closed.
-[[noreturn]] void child_failed(int report, int error) {
-  detail::LaunchReport r{};
-  r.kind = detail::LaunchReport::kFailed;
-  r.error = error;
-  [[maybe_unused]] const ssize_t ignored = ::write(report, &r, sizeof r);
-  ::_exit(127);
-}
-
-[[noreturn]] void start_child(char* const* argv, char* const* envp, int in, int out, int err, int report) {
-  const auto fail = [&report](int error) { child_failed(report, error); };
-  ::setpgid(0, 0);
-  sigset_t all;
-  ::sigemptyset(&all);
-  ::sigprocmask(SIG_SETMASK, &all, nullptr);
-  for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGXCPU, SIGXFSZ}) ::signal(sig, SIG_DFL);
-  if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) fail(errno);
-  if (report == detail::kReportFd ? ::fcntl(report, F_SETFD, 0) < 0 : ::dup2(report, detail::kReportFd) < 0)
-    fail(errno);
-  report = detail::kReportFd;
-  ::syscall(SYS_close_range, detail::kReportFd + 1u, ~0u, 0u);
-  ::execve(argv[0], argv, envp);
-  child_failed(report, errno);
-}
-
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
   std::vector<char*> result;
   for (const std::string& s : strings) result.push_back(const_cast<char*>(s.c_str()));
@@ -176,20 +150,44 @@ Outcome run_process(const Request& r) {
     return outcome;
   }
 
+  // posix_spawn shares the address space until the execve (no copy of this
+  // process's page tables, which made a fork the largest cost of a run).
+  // The launcher finds the report pipe as descriptor 3 and every other
+  // descriptor but 0, 1 and 2 closed.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, in, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  ::posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  ::posix_spawn_file_actions_adddup2(&actions, report[1], detail::kReportFd);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, detail::kReportFd + 1);
+  ::posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  ::sigemptyset(&none);
+  ::sigemptyset(&defaults);
+  for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGXCPU, SIGXFSZ}) ::sigaddset(&defaults, sig);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setpgroup(&attributes, 0);  // its own process group
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
   const Clock::time_point start = Clock::now();
-  pid_t pid;
+  pid_t pid = -1;
+  int spawn_error;
   {
     std::lock_guard lock(registry_lock);
-    pid = ::fork();
-    if (pid == 0) start_child(argv.data(), envp.data(), in, out[1], err[1], report[1]);
-    if (pid > 0) running.insert(pid);
+    spawn_error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    if (spawn_error == 0) running.insert(pid);
   }
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
   close_fd(in);
   close_fd(out[1]);
   close_fd(err[1]);
   close_fd(report[1]);
-  if (pid < 0) {
-    outcome.error = std::string("cannot start a process: ") + std::strerror(errno);
+  if (spawn_error != 0) {
+    outcome.error = "cannot run " + r.launcher + ": " + std::strerror(spawn_error);
     close_fd(out[0]), close_fd(err[0]), close_fd(report[0]);
     return outcome;
   }
