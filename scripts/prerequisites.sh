@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ gcc make libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev nlohmann-json3-dev python3)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev libxml2-utils)
+  packages+=(clang libclang-rt-14-dev libxml2-utils procps)
 fi
 
 missing=()
