@@ -94,10 +94,13 @@ class JudgeCommandTest : public ::testing::Test {
   fs::path scratch() const { return base_.path() / "tmp"; }
 
   // Copies fixtures into `folder` (made if needed) of the test's directory.
+  // The right C++ solution, accepted.cpp, is the package's reference.
   void place(const std::string& folder, std::initializer_list<const char*> fixtures) const {
     fs::create_directories(base_.path() / folder);
-    for (const char* fixture : fixtures)
-      fs::copy_file(fs::path(JUDGE_FIXTURES) / fixture, base_.path() / folder / fixture);
+    for (const std::string fixture : fixtures)
+      fs::copy_file(fixture == "accepted.cpp" ? fs::path(PACKAGE_SOURCES) / "submissions/accepted/reference.cpp"
+                                              : fs::path(JUDGE_FIXTURES) / fixture,
+                    base_.path() / folder / fixture);
   }
 
   RunResult judge(const std::string& args) const {

@@ -65,4 +65,42 @@ int finish_output(Streams io) {
   return kFailed;
 }
 
+std::variant<std::vector<CheckedCase>, int> load_checked_cases(const std::string& dir, Streams io, int failure) {
+  const auto listing = list_data_set(dir);
+  if (const auto* error = std::get_if<DataSetError>(&listing)) {
+    io.err << "hexpaths: cannot read " << shown(dir) << ": " << error->reason << '\n';
+    return failure;
+  }
+  std::vector<CheckedCase> cases;
+  int failing = 0;
+  for (const DataSetEntry& entry : std::get<std::vector<DataSetEntry>>(listing)) {
+    if (const auto failure = check_pair(dir, entry, io)) {
+      io.err << "hexpaths: " << shown(dir) << ": " << *failure << '\n';
+      ++failing;
+      continue;
+    }
+    // check_pair has just read both files; a failure now is a race with a writer.
+    const std::string base = dir + "/" + entry.name;
+    auto input = read_file_bounded(base + ".in", kMaxFileBytes, true);
+    auto answer = read_file_bounded(base + (entry.has_out ? ".out" : ".ans"), kMaxFileBytes, true);
+    for (const auto* read : {&input, &answer})
+      if (const auto* why = std::get_if<ReadFailure>(read)) {
+        io.err << "hexpaths: " << shown(base) << ": " << why->reason << '\n';
+        return failure;
+      }
+    cases.push_back({entry.name, base + ".in", std::move(std::get<std::string>(input)),
+                     std::move(std::get<std::string>(answer))});
+  }
+  if (failing > 0) {
+    io.err << "hexpaths: " << shown(dir) << ": the data set has " << failing << " failing pair"
+           << (failing == 1 ? "" : "s") << "; see hexpaths check\n";
+    return failure;
+  }
+  if (cases.empty()) {
+    io.err << "hexpaths: " << shown(dir) << ": no cases (NAME.in with NAME.out or NAME.ans)\n";
+    return failure;
+  }
+  return cases;
+}
+
 }  // namespace hexpaths::commands

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "commands.hpp"
 #include "hexpaths/case.hpp"
@@ -46,6 +47,20 @@ std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int
 // case valid and within the limits, the answers (both, when NAME.out and
 // NAME.ans exist) equal to the count.
 std::optional<std::string> check_pair(const std::string& dir, const DataSetEntry& entry, Streams io);
+
+// A case of a data set that passed check_pair.
+struct CheckedCase {
+  std::string name;        // NAME of NAME.in
+  std::string input_path;  // dir/NAME.in
+  std::string input;       // its bytes
+  std::string answer;      // the bytes of NAME.out, or of NAME.ans when there is no NAME.out
+};
+
+// Every case of the data set in `dir`, in case order, each checked with
+// check_pair. When the directory cannot be read, a pair fails or there is
+// none, says why on io.err (every failing pair, one line each) and returns
+// `failure`, the exit status the caller gives a data set it cannot use.
+std::variant<std::vector<CheckedCase>, int> load_checked_cases(const std::string& dir, Streams io, int failure);
 
 // Flushes io.out; a failed write there is as loud as one into a file, with
 // the system's reason.

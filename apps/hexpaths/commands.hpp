@@ -57,4 +57,16 @@ struct JudgeOptions {
 // 130 when interrupted (every run stopped, temporary files removed).
 int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress);
 
+struct PackageCommand {
+  std::string data = ".";  // the data set's directory
+  std::string name = "Hexagonal paths";
+  double time_limit = 1;   // seconds
+  std::string output;      // a directory to create, or a file ending in .zip
+};
+
+// Checks the data set as check does and writes its problem package to
+// options.output. kFailed for a failing data set (nothing written) or a
+// file that cannot be written.
+int package(const PackageCommand& options, Streams io);
+
 }  // namespace hexpaths::commands

@@ -36,12 +36,6 @@ namespace fs = std::filesystem;
 using judge::CaseResult;
 using judge::Verdict;
 
-struct JudgeCase {
-  std::string name;    // NAME of NAME.in
-  std::string input;   // path of NAME.in
-  std::string answer;  // bytes of the answer file
-};
-
 struct Judged {
   judge::Solution solution;
   std::string build_output;        // when the build failed
@@ -175,10 +169,10 @@ std::vector<std::string> column_titles(const std::vector<Judged>& judged) {
   return titles;
 }
 
-void print_table(const std::vector<JudgeCase>& cases, const std::vector<Judged>& judged, const Summary& summary,
+void print_table(const std::vector<CheckedCase>& cases, const std::vector<Judged>& judged, const Summary& summary,
                  std::ostream& out) {
   std::size_t name_width = 4;
-  for (const JudgeCase& c : cases) name_width = std::max(name_width, shown(c.name).size());
+  for (const CheckedCase& c : cases) name_width = std::max(name_width, shown(c.name).size());
   const std::vector<std::string> titles = column_titles(judged);
   std::vector<std::size_t> widths;
   for (const std::string& title : titles) widths.push_back(std::max<std::size_t>(8, title.size()));
@@ -220,7 +214,7 @@ void print_table(const std::vector<JudgeCase>& cases, const std::vector<Judged>&
   for (const std::string& warning : summary.warnings) out << warning << '\n';
 }
 
-void print_json(const std::string& data, const judge::Limits& limits, const std::vector<JudgeCase>& cases,
+void print_json(const std::string& data, const judge::Limits& limits, const std::vector<CheckedCase>& cases,
                 const std::vector<Judged>& judged, const Summary& summary, std::ostream& out) {
   nlohmann::json solutions = nlohmann::json::array();
   for (const Judged& j : judged) {
@@ -253,48 +247,12 @@ void print_json(const std::string& data, const judge::Limits& limits, const std:
   out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-// The cases of `dir`, or the exit status after saying why there are none.
-std::variant<std::vector<JudgeCase>, int> load_cases(const std::string& dir, Streams io) {
-  const auto listing = list_data_set(dir);
-  if (const auto* error = std::get_if<DataSetError>(&listing)) {
-    io.err << "hexpaths: cannot read " << shown(dir) << ": " << error->reason << '\n';
-    return kBadInput;
-  }
-  std::vector<JudgeCase> cases;
-  int failing = 0;
-  for (const DataSetEntry& entry : std::get<std::vector<DataSetEntry>>(listing)) {
-    if (const auto failure = check_pair(dir, entry, io)) {
-      io.err << "hexpaths: " << shown(dir) << ": " << *failure << '\n';
-      ++failing;
-      continue;
-    }
-    const std::string base = dir + "/" + entry.name;
-    auto answer = read_file_bounded(base + (entry.has_out ? ".out" : ".ans"), kMaxFileBytes, true);
-    if (auto* failure = std::get_if<ReadFailure>(&answer)) {
-      io.err << "hexpaths: " << shown(base) << ": " << failure->reason << '\n';
-      ++failing;
-      continue;
-    }
-    cases.push_back({entry.name, base + ".in", std::move(std::get<std::string>(answer))});
-  }
-  if (failing > 0) {
-    io.err << "hexpaths: " << shown(dir) << ": the data set has " << failing << " failing pair"
-           << (failing == 1 ? "" : "s") << "; see hexpaths check\n";
-    return kBadInput;
-  }
-  if (cases.empty()) {
-    io.err << "hexpaths: " << shown(dir) << ": no cases (NAME.in with NAME.out or NAME.ans)\n";
-    return kBadInput;
-  }
-  return cases;
-}
-
 }  // namespace
 
 int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress) {
-  auto loaded = load_cases(options.data, io);
+  auto loaded = load_checked_cases(options.data, io, kBadInput);
   if (const int* status = std::get_if<int>(&loaded)) return *status;
-  const std::vector<JudgeCase>& cases = std::get<std::vector<JudgeCase>>(loaded);
+  const std::vector<CheckedCase>& cases = std::get<std::vector<CheckedCase>>(loaded);
   const auto expected = judge::parse_verdict(options.expect);
   assert(expected && options.jobs >= 1 && options.limits.time_seconds > 0 && options.limits.memory_mib > 0);
   auto found = judge::find_solutions(options.solutions, *expected);
@@ -344,7 +302,7 @@ int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress)
     ::mkdir(directory.c_str(), 0700);
     if (account) [[maybe_unused]] const int ignored_chown = ::chown(directory.c_str(), account->uid, account->gid);
     const run::Outcome outcome = run::run_process(
-        judge::case_request(programs[s], cases[c].input, directory, options.limits, account, interrupts.fd()));
+        judge::case_request(programs[s], cases[c].input_path, directory, options.limits, account, interrupts.fd()));
     std::error_code ignored;
     fs::remove_all(directory, ignored);
     if (outcome.end == run::Outcome::kCancelled) return;

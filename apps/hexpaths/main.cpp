@@ -1,5 +1,5 @@
 // hexpaths: answers, checks and draws cases of the hexagonal path-counting
-// task, and judges solutions against a data set. Exit status: 0 success; 1 a failing pair or an unreadable or
+// task, judges solutions against a data set and packages it for judges. Exit status: 0 success; 1 a failing pair or an unreadable or
 // unwritable file; 2 a usage error or malformed input.
 #include <unistd.h>
 
@@ -78,9 +78,24 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   judge->add_flag("--json", judging.json, "Print one JSON document instead of the table.");
 
+  commands::PackageCommand packaging;
+  CLI::App* package = app.add_subcommand("package", "Write the data set as a problem package that judges import.");
+  package->add_option("--data", packaging.data, "Directory of the data set.")->capture_default_str();
+  package->add_option("--name", packaging.name, "Name of the problem.")
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& name) { return name.empty() || name.find('\n') != std::string::npos ? "one non-empty line" : ""; },
+          "TEXT"));
+  package->add_option("--time-limit", packaging.time_limit, "Time limit in seconds, for DOMjudge.")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  package->add_option("-o,--output", packaging.output, "Directory to create (absent or empty), or a .zip file.")
+      ->required()
+      ->check(CLI::Validator([](std::string& name) { return name.empty() ? "an empty file name" : ""; }, "OUT"));
+
   if (is_unknown_subcommand(app, argc, argv)) {
     std::cerr << "hexpaths: unknown subcommand '" << hexpaths::shown(argv[1])
-              << "'; expected solve, check, draw or judge\nRun with --help for more information.\n";
+              << "'; expected solve, check, draw, judge or package\nRun with --help for more information.\n";
     return commands::kBadInput;
   }
   try {
@@ -96,5 +111,6 @@ int main(int argc, char** argv) {
   if (*solve) return commands::solve(solve_file, io, progress);
   if (*check) return commands::check(dir, io);
   if (*judge) return commands::judge_solutions(judging, io, progress);
+  if (*package) return commands::package(packaging, io);
   return commands::draw(draw_file, output, io);
 }

@@ -1,4 +1,4 @@
-# A right solution in Python: the same column sweep as accepted.cpp.
+# A right solution in Python: the column sweep of the reference solution.
 import sys
 
 n, m, a, b, c, d = map(int, sys.stdin.read().split())

@@ -1,0 +1,26 @@
+// Wrong answer: a cell's three terms (two from the left, one from above)
+// are added in 32-bit signed arithmetic before the reduction, which
+// overflows once they are large.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+int main() {
+  std::size_t n, m, a, b, c, d;
+  if (std::scanf("%zu %zu %zu %zu %zu %zu", &n, &m, &a, &b, &c, &d) != 6) return 1;
+  const std::uint32_t mod = 1000000007;
+
+  // inflow[x]: what reaches row x of the current column from the left.
+  std::vector<std::uint32_t> column(n + 2, 0), inflow(n + 2, 0);
+  inflow[a] = 1;
+  for (std::size_t y = b; y <= d; ++y) {
+    std::uint32_t above = 0;
+    for (std::size_t x = 1; x <= n; ++x)
+      column[x] = above = static_cast<std::uint32_t>(static_cast<int>(inflow[x] + above) % static_cast<int>(mod));
+    for (std::size_t x = 1; x <= n; ++x)
+      inflow[x] = y % 2 == 1 ? column[x] + column[x + 1] : (x < n ? column[x] : 0) + column[x - 1];
+  }
+  std::printf("%u\n", d < b ? 0u : column[c]);
+  return 0;
+}
