@@ -1,6 +1,8 @@
 // libFuzzer target for the readers of case and answer files: any bytes must
 // give either an error with a message and a line, or a case inside its grid
-// that writes back and reads again to itself.
+// that writes back and reads again to itself. The problem package's input
+// validator reads the same bytes and must agree: valid exactly when the
+// reader takes them and the grid is within the task's 100 × 100.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,9 +13,16 @@
 #include "hexpaths/count.hpp"
 #include "hexpaths/limits.hpp"
 
+#define HEXPATHS_VALIDATOR_NO_MAIN
+#include "../package/input_validators/hexpaths_validator/validator.cpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto result = hexpaths::read_case(text);
+  const bool reader_valid = std::holds_alternative<hexpaths::Case>(result) &&
+                            std::get<hexpaths::Case>(result).n <= validator::kMaxSide &&
+                            std::get<hexpaths::Case>(result).m <= validator::kMaxSide;
+  if (reader_valid != validator::validate(text).empty()) __builtin_trap();
   if (const auto* error = std::get_if<hexpaths::ReadError>(&result)) {
     if (error->message.empty() || error->line < 1 || error->line > 3) __builtin_trap();
   } else {
