@@ -223,7 +223,9 @@ TEST_F(JudgeCommandTest, InterruptStopsEverySolutionAndCleansUp) {
   int status = 0;
   ::waitpid(judge, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-  EXPECT_NE(std::system("pgrep -f 'hexpaths-judge-.*/sleepe[r].py' >/dev/null"), 0);
+  // Only this test's sleeper: another test may be running one too.
+  const std::string pattern = scratch().string() + "/hexpaths-judge-.*/sleepe[r].py";
+  EXPECT_NE(std::system(("pgrep -f '" + pattern + "' >/dev/null").c_str()), 0);
   EXPECT_TRUE(fs::is_empty(scratch()));
 }
 
