@@ -1,42 +1,34 @@
-// Column-by-column sweep of the path counts.
+// The count's front door and its sweeps.
 //
 // Within a column paths only go down, so once the counts flowing in from the
 // column to the left are known, a column is one running sum from top to
-// bottom. Two column buffers of n + 2 rows hold the sweep: `dp`, the counts
-// of the current column by row, and `next`; rows 0 and n + 1 are zero
-// guards.
+// bottom. A sweep keeps two column buffers, the current column and the next,
+// covering the band's rows only: index i holds row i + shift, with shift the
+// row above the band's top in its last column, so a short band deep in a
+// grid of 10^18 rows costs what its cells cost. Rows outside the band are 0.
 //
-// The sweep keeps to a band: leaving an odd column is the only move that
-// goes up, by one row, so in column y the rows a path from the start can use
-// start at a - (odd columns in [b, y - 1]), and rows that can still reach the
-// end stop at c + (odd columns in [y, d - 1]). Both bounds drop by one
-// after each odd column, so the band is either empty in every column (no
-// path) or in none.
-//
-// count_paths sweeps blocks of columns at once (column_block.hpp) where the
-// processor allows; count_all sweeps column by column, and the tests hold
-// the two against each other.
+// count_paths picks a route by cost (count_route): the sweep when its cells
+// and rows are within the limits, else the long route (count_long.cpp) for
+// grids of few rows, else the tall route (count_tall.cpp) for ends few
+// columns right of the start.
 #include "hexpaths/count.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 #include "column_block.hpp"
 #include "count_internal.hpp"
+#include "hexpaths/limits.hpp"
 
 namespace hexpaths {
 namespace {
 
-// Number of odd integers in [lo, hi]; 0 when the range is empty.
-std::int64_t odd_columns(std::int64_t lo, std::int64_t hi) { return hi < lo ? 0 : (hi + 1) / 2 - lo / 2; }
+using detail::Band;
 
-struct Band {
-  std::int64_t n, a, b, c, d;
-  std::int64_t lo(std::int64_t y) const { return std::max<std::int64_t>(1, a - odd_columns(b, y - 1)); }
-  std::int64_t hi(std::int64_t y) const { return std::min(n, c + odd_columns(y, d - 1)); }
-};
+bool plainly_zero(const Case& k) { return k.d < k.b || (k.d == k.b && k.c < k.a) || Band{k.n, k.a, k.b, k.c, k.d}.empty(); }
 
 // Counts modulo the prime, or plain (approximate) magnitudes.
 std::uint32_t add(std::uint32_t x, std::uint32_t y) {
@@ -45,14 +37,8 @@ std::uint32_t add(std::uint32_t x, std::uint32_t y) {
 }
 double add(double x, double y) { return x + y; }
 
-// Fills rows [lo, hi] of `next`, the column right of `prev`, from the rows
-// of `prev` it reads: [lo - 1, hi], and hi + 1 when prev_odd (prev's column
-// is odd); those must hold counts, 0 where no path reaches.
 template <class T>
-void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi,
-                 std::vector<T>& next) {
-  const T* p = prev.data();
-  T* q = next.data();
+void step_column_as(const T* p, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi, T* q) {
   T run = 0;
   if (prev_odd) {
     // (x, y) feeds rows x - 1 and x of column y + 1: row x takes x and x + 1.
@@ -66,107 +52,162 @@ void step_column(const std::vector<T>& prev, bool prev_odd, std::int64_t n, std:
   }
 }
 
-// Sweeps the band of `band` from column b to column d one column at a time,
-// calling visit(y, column, lo, hi) after each column; rows outside [lo, hi]
+// The band of a sweep in buffer rows: row r of the grid at index r - shift.
+struct Frame {
+  Band band;
+  std::int64_t shift;  // the band's top in column d, less one
+  std::int64_t n() const { return band.n - shift; }
+  std::int64_t lo(std::int64_t y) const { return band.lo(y) - shift; }
+  std::int64_t hi(std::int64_t y) const { return band.hi(y) - shift; }
+  // Buffer rows: the band's tallest column (b), the sink below it and the
+  // padding the block step reads past it.
+  std::size_t rows() const { return static_cast<std::size_t>(hi(band.b) + 2 + detail::kBlockPadding); }
+};
+
+Frame frame_of(const Band& band) { return {band, band.lo(band.d) - 1}; }
+
+// Sweeps the band from column b to column d one column at a time, calling
+// visit(y, column, lo, hi) after each column; buffer rows outside [lo, hi]
 // of the column are not counts.
-//
-// Rows below the band stay 0 (its lower edge only drops and nothing is
-// written below it); rows above it hold leftovers of older columns, but the
-// step reads above a column's band only row n + 1, which stays 0.
 template <class T, class Visit>
 void sweep_columns(const Band& band, Visit visit) {
-  const auto rows = static_cast<std::size_t>(band.n + 2);
-  std::vector<T> dp(rows, 0), next(rows, 0);
-  std::int64_t lo = band.a, hi = band.hi(band.b);
-  if (lo > hi) return;
+  const Frame frame = frame_of(band);
+  std::vector<T> dp(frame.rows(), 0), next(frame.rows(), 0);
+  std::int64_t lo = frame.lo(band.b), hi = frame.hi(band.b);
   std::fill(dp.begin() + lo, dp.begin() + hi + 1, T{1});
   visit(band.b, dp, lo, hi);
   for (std::int64_t y = band.b; y < band.d; ++y) {
-    lo = band.lo(y + 1), hi = band.hi(y + 1);
-    step_column(dp, y % 2 == 1, band.n, lo, hi, next);
+    lo = frame.lo(y + 1), hi = frame.hi(y + 1);
+    step_column_as(dp.data(), y % 2 == 1, frame.n(), lo, hi, next.data());
     std::swap(dp, next);
     visit(y + 1, dp, lo, hi);
   }
 }
-
-bool plainly_zero(const Case& k) { return k.d < k.b || (k.d == k.b && k.c < k.a); }
 
 // Counts from (a, b) to every cell of the n × m grid, row-major.
 template <class T>
 std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {
   assert(n >= 1 && m >= 1 && 1 <= a && a <= n && 1 <= b && b <= m);
   std::vector<T> counts(static_cast<std::size_t>(n * m), 0);
-  sweep_columns<T>(Band{n, a, b, n, m},
-                   [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
-                     for (std::int64_t x = lo; x <= hi; ++x)
-                       counts[static_cast<std::size_t>((x - 1) * m + (y - 1))] = column[static_cast<std::size_t>(x)];
-                   });
+  const Band band{n, a, b, n, m};
+  const std::int64_t shift = frame_of(band).shift;
+  sweep_columns<T>(band, [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
+    for (std::int64_t i = lo; i <= hi; ++i)
+      counts[static_cast<std::size_t>((i + shift - 1) * m + (y - 1))] = column[static_cast<std::size_t>(i)];
+  });
   return counts;
 }
+
+__extension__ typedef __int128 Wide;
+
+Wide saturating(Wide value) { return std::min<Wide>(value, std::numeric_limits<std::int64_t>::max()); }
 
 }  // namespace
 
 namespace detail {
 
+void step_column(const std::uint32_t* prev, bool prev_odd, std::int64_t n, std::int64_t lo, std::int64_t hi,
+                 std::uint32_t* next) {
+  step_column_as(prev, prev_odd, n, lo, hi, next);
+}
+
+void sweep_band(const Band& band, const std::function<void(std::int64_t y, const std::uint32_t* column, std::int64_t lo,
+                                                           std::int64_t hi, std::int64_t shift)>& visit) {
+  assert(!band.empty());
+  const std::int64_t shift = frame_of(band).shift;
+  sweep_columns<std::uint32_t>(
+      band, [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
+        visit(y, column.data(), lo, hi, shift);
+      });
+}
+
 std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progress) {
+  assert(is_inside(k) && k.b <= k.d);
   const Band band{k.n, k.a, k.b, k.c, k.d};
+  if (plainly_zero(k)) return 0;
+  const std::int64_t end = k.c - frame_of(band).shift;
   std::uint32_t answer = 0;
   sweep_columns<std::uint32_t>(
       band, [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
-        if (y == k.d && lo <= k.c && k.c <= hi) answer = column[static_cast<std::size_t>(k.c)];
+        if (y == k.d && lo <= end && end <= hi) answer = column[static_cast<std::size_t>(end)];
         if (progress) progress(y - k.b + 1, k.d - k.b + 1);
       });
   return answer;
 }
 
 std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress) {
-  assert(block_step_available() && k.b <= k.d);
+  assert(block_step_available() && is_inside(k) && k.b <= k.d);
   const Band band{k.n, k.a, k.b, k.c, k.d};
-  const std::int64_t start_hi = band.hi(k.b);
-  if (k.a > start_hi || band.lo(k.d) > k.c) return 0;  // no path's band, or the end above it
+  if (plainly_zero(k) || band.lo(k.d) > k.c) return 0;  // no band, or the end above it
+  const Frame frame = frame_of(band);
 
-  // Column buffers hold rows 0 .. n + 1 and the padding the block step reads
-  // past them. Rows below a column's band stay 0: the band's lower edge only
-  // drops, and nothing is written below it. Above the band a block leaves
-  // rows it computed past the band's upper edge; the next block reads no
-  // row above that edge but row n + 1, which stays 0.
-  const auto rows = static_cast<std::size_t>(k.n + 2 + kBlockPadding);
-  std::vector<std::uint32_t> dp(rows, 0), next(rows, 0);
-  std::fill(dp.begin() + k.a, dp.begin() + start_hi + 1, 1u);
-  const std::int64_t total = k.d - k.b + 1;
+  // Rows below a column's band stay 0: the band's top edge only rises, and
+  // nothing is written above it. Below the band a block leaves rows it
+  // computed past the band's bottom edge; the next block reads no row below
+  // that edge but the sink under row n, which stays 0.
+  std::vector<std::uint32_t> dp(frame.rows(), 0), next(frame.rows(), 0);
+  std::fill(dp.begin() + frame.lo(k.b), dp.begin() + frame.hi(k.b) + 1, 1u);
+  const std::int64_t total = k.d - k.b + 1, n = frame.n();
+  const bool bottom_in_buffer = n <= frame.hi(k.b);
   if (progress) progress(1, total);
 
   for (std::int64_t y = k.b; y < k.d;) {
     const std::int64_t out = std::min(y + kBlockColumns, k.d);
-    if (y % 2 == 0) dp[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
-    step_block(dp.data(), y, out - y, k.n, band.lo(out), band.hi(y + 1), next.data());
+    if (y % 2 == 0 && bottom_in_buffer) dp[static_cast<std::size_t>(n)] = 0;  // passes nothing on
+    step_block(dp.data(), y, out - y, n, frame.lo(out), frame.hi(y + 1), next.data());
     std::swap(dp, next);
     y = out;
     if (progress) progress(y - k.b + 1, total);
   }
-  return dp[static_cast<std::size_t>(k.c)];
+  return dp[static_cast<std::size_t>(k.c - frame.shift)];
 }
 
 }  // namespace detail
 
-std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
+std::int64_t swept_cells(const Case& k) {
   assert(is_inside(k));
   if (plainly_zero(k)) return 0;
-  return detail::block_step_available() ? detail::count_paths_by_blocks(k, progress)
-                                        : detail::count_paths_by_columns(k, progress);
+  // Summed in closed form: before clamping, the band's edges in column
+  // b + j are a - (odd columns in [b, b + j - 1]) and c + (odd columns in
+  // [b + j, d - 1]). The top edge is clamped to row 1 from column b + J on,
+  // the bottom edge to row n up to column b + I - 1; G sums the odd columns
+  // passed.
+  const auto G = [](Wide t) -> Wide { return t <= 0 ? 0 : (t / 2) * ((t - 1) / 2); };
+  const Wide columns = k.d - k.b + 1, e = k.b % 2, f = k.d % 2 == 0 ? 1 : 0;
+  const Wide J = std::min<Wide>(columns, 2 * Wide{k.a} - e), I = std::min<Wide>(columns, 2 * Wide{k.n - k.c} + 2 - f);
+  const Wide top = J * k.a - (G(J + e) - G(e)) + (columns - J);
+  const Wide bottom = I * k.c + (G(I + f) - G(f)) + (columns - I) * k.n;
+  return static_cast<std::int64_t>(saturating(bottom - top + columns));
 }
 
-std::int64_t swept_cells(const Case& k, std::int64_t limit) {
-  assert(is_inside(k) && limit >= 0);
+std::int64_t band_rows(const Case& k) {
+  assert(is_inside(k));
   if (plainly_zero(k)) return 0;
   const Band band{k.n, k.a, k.b, k.c, k.d};
-  std::int64_t cells = 0;
-  for (std::int64_t y = k.b; y <= k.d && cells <= limit; ++y) {
-    const std::int64_t lo = band.lo(y), hi = band.hi(y);
-    if (lo > hi) break;
-    cells += hi - lo + 1;
+  return band.hi(k.b) - band.lo(k.b) + 1;
+}
+
+CountRoute count_route(const Case& k) {
+  assert(is_inside(k));
+  if (plainly_zero(k)) return CountRoute::kZero;
+  if (swept_cells(k) <= kMaxSweptCells && band_rows(k) <= kMaxSweptRows) return CountRoute::kSweep;
+  if (k.n <= kMaxLongRows) return CountRoute::kLong;
+  if (k.d - k.b <= kMaxTallWidth) return CountRoute::kTall;
+  return CountRoute::kRefused;
+}
+
+std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
+  switch (count_route(k)) {
+    case CountRoute::kZero: return 0;
+    case CountRoute::kSweep:
+      return detail::block_step_available() ? detail::count_paths_by_blocks(k, progress)
+                                            : detail::count_paths_by_columns(k, progress);
+    case CountRoute::kLong: return detail::count_long(k, progress);
+    case CountRoute::kTall: return detail::count_tall(k);
+    case CountRoute::kRefused: break;
   }
-  return cells;
+  assert(false && "count_paths of a refused case");
+  return 0;
 }
 
 std::vector<std::uint32_t> count_all(std::int64_t n, std::int64_t m, std::int64_t a, std::int64_t b) {

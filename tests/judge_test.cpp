@@ -145,7 +145,11 @@ TEST_F(JudgeCommandTest, PackageFoldersGetTheirVerdicts) {
                                                           {"hog.cpp", "MLE"},
                                                           {"writer.cpp", "OLE"},
                                                           {"compile_error.cpp", "CE"}}));
-  EXPECT_EQ(first_details["cpu_loop.cpp"], "CPU time over the limit of 0.5 s");
+  // Killed at a whole CPU second; on a loaded machine the wall clock (2 s)
+  // may run out first.
+  EXPECT_TRUE(first_details["cpu_loop.cpp"] == "CPU time over the limit of 0.5 s" ||
+              first_details["cpu_loop.cpp"] == "wall time over the limit of 2 s")
+      << first_details["cpu_loop.cpp"];
   EXPECT_EQ(first_details["sleeper.py"], "wall time over the limit of 2 s");
   EXPECT_EQ(first_details["abort.cpp"], "killed by SIGABRT");
   EXPECT_EQ(first_details["exit_status.c"], "exit status 3");

@@ -12,8 +12,8 @@
 namespace hexpaths::commands {
 namespace {
 
-// Counts sweeping fewer cells than this end well within a second: no need
-// to watch the clock.
+// Sweeps of fewer cells than this end well within a second: no need to
+// watch the clock.
 constexpr std::int64_t kProgressCells = 500'000'000;
 
 // Draws a progress line on io.err once a count has run for a second, and
@@ -28,7 +28,7 @@ class ProgressLine {
     const int percent = static_cast<int>(100 * done / total);
     if (percent == shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
     shown_ = percent;
-    err_ << "\rhexpaths: counting, " << percent << "% of the columns swept" << std::flush;
+    err_ << "\rhexpaths: counting, " << percent << "% swept" << std::flush;
   }
 
  private:
@@ -48,7 +48,8 @@ int solve(const std::string& file, Streams io, bool show_progress) {
     return kBadInput;
   }
   std::uint32_t answer;
-  if (show_progress && swept_cells(input->k, kProgressCells) > kProgressCells) {
+  const bool long_count = count_route(input->k) == CountRoute::kLong || swept_cells(input->k) > kProgressCells;
+  if (show_progress && long_count) {
     ProgressLine progress(io.err);
     answer = count_paths(input->k, std::ref(progress));
   } else {

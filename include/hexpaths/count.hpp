@@ -7,12 +7,12 @@
 // can be reached but is never left. Moves that would leave the grid are lost.
 //
 // Checked against an explicit enumeration of paths for every start and end on
-// every grid up to 6 × 6, and against an exact 128-bit count on 25 × 25.
+// every grid up to 6 × 6, against an exact 128-bit count on 25 × 25, and
+// every route against a plain full-table sweep and against each other.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "hexpaths/case.hpp"
@@ -23,17 +23,36 @@ namespace hexpaths {
 // and the number the count will sweep in all.
 using SweepProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// Number of paths from (k.a, k.b) to (k.c, k.d), modulo kModulus.
-// Constraints: is_inside(k); k.n + 2 elements fit in memory.
-// Complexity: O(cells of the band that paths from start to end can use),
-// at most O(n × (d - b + 1)) time; O(n) memory. Answers that are plainly 0
-// (end left of the start, or above it in the same column) cost O(1).
+// How count_paths answers a case, cheapest first.
+enum class CountRoute {
+  kZero,     // no path can exist: the end left of the start, above it, or out of reach: O(1)
+  kSweep,    // the band of cells that paths can use, cell by cell (within kMaxSweptCells, kMaxSweptRows)
+  kLong,     // any number of columns: the answer as a linear recurrence over columns (n <= kMaxLongRows)
+  kTall,     // any number of rows: columns as polynomials in the row (d - b <= kMaxTallWidth)
+  kRefused,  // none of them
+};
+
+// The route count_paths takes for k: the first of kZero, kSweep, kLong and
+// kTall that takes it, else kRefused. Constraints: is_inside(k).
+// Complexity: O(1).
+CountRoute count_route(const Case& k);
+
+// Number of paths from (k.a, k.b) to (k.c, k.d), modulo kModulus, by the
+// route count_route(k) names. `progress` hears from sweeps.
+// Constraints: is_inside(k); count_route(k) != kRefused.
+// Complexity: kSweep O(swept_cells(k)) time, O(band_rows(k)) memory; kLong
+// O(n^2) time and memory; kTall O((d - b)^2) time, O(d - b) memory.
 std::uint32_t count_paths(const Case& k, const SweepProgress& progress = {});
 
-// Number of cells count_paths(k) sweeps, a measure of its running time, or
-// some number above `limit` when it is more than that.
-// Constraints: is_inside(k); limit >= 0. Complexity: O(min(d - b, limit) + 1).
-std::int64_t swept_cells(const Case& k, std::int64_t limit = std::numeric_limits<std::int64_t>::max());
+// Number of cells a sweep from start to end covers: the cells of the band
+// that paths from start to end can use, in every column from b to d; 0 when
+// no path can exist. Saturates at the largest int64_t.
+// Constraints: is_inside(k). Complexity: O(1).
+std::int64_t swept_cells(const Case& k);
+
+// Number of rows of the band's tallest column (column b); 0 when no path
+// can exist. Constraints: is_inside(k). Complexity: O(1).
+std::int64_t band_rows(const Case& k);
 
 // Path counts from (a, b) to every cell of the n × m grid, modulo kModulus,
 // row-major: the count of (x, y) is at index (x - 1) * m + (y - 1). Cells that

@@ -1,5 +1,6 @@
-// The largest cases the toolkit takes on. Beyond them a count would run out
-// of memory or run for minutes; such cases are refused with a message.
+// The largest cases the toolkit takes on, and the reach of each route of
+// the count (count.hpp). Beyond them a count would run out of memory or run
+// for minutes; such cases are refused with a message.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,26 @@
 
 namespace hexpaths {
 
-// Two columns of 32-bit counts: 80 MB at the limit.
-inline constexpr std::int64_t kMaxRows = 10'000'000;
 // Keeps every row and column computation far from 64-bit overflow.
+inline constexpr std::int64_t kMaxRows = 1'000'000'000'000'000'000;
 inline constexpr std::int64_t kMaxColumns = 1'000'000'000'000'000'000;
-// About ten seconds of counting on one core.
-inline constexpr std::int64_t kMaxSweptCells = 20'000'000'000;
+// The sweep: at most this many cells (about ten seconds on one core at the
+// slowest shape) ...
+inline constexpr std::int64_t kMaxSweptCells = 10'000'000'000;
+// ... and this many rows in its tallest column (two 32-bit buffers: 80 MB).
+inline constexpr std::int64_t kMaxSweptRows = 10'000'000;
+// The long route (a recurrence over columns): grids of at most this many
+// rows, any number of columns.
+inline constexpr std::int64_t kMaxLongRows = 16'000;
+// The tall route (polynomials in the row): at most this many columns from
+// start to end (d - b), any number of rows.
+inline constexpr std::int64_t kMaxTallWidth = 5'000;
 // The picture of a case has one hexagon per cell.
 inline constexpr std::int64_t kMaxDrawnSide = 100;
 
-// Why count_paths(k) is refused, or nothing when it is within the limits.
+// Why count_paths(k) is refused, or nothing when some route takes it.
 // Line 1 names the grid size; line 0 the case as a whole.
-// Constraints: is_inside(k). Complexity: O(min(d - b, kMaxSweptCells) + 1).
+// Constraints: is_inside(k). Complexity: O(1).
 std::optional<ReadError> check_count_limits(const Case& k);
 
 }  // namespace hexpaths

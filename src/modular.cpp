@@ -1,0 +1,170 @@
+#include "modular.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace hexpaths::modular {
+namespace {
+
+constexpr std::uint64_t kSquare = static_cast<std::uint64_t>(kModulus) * kModulus;
+// Sums of products are kept lazily below this bound: 16 squares of the
+// prime, and one product more still fits in 64 bits.
+constexpr std::uint64_t kLazyBound = 16 * kSquare;
+
+inline std::uint64_t lazy_add(std::uint64_t sum, std::uint64_t product) {
+  sum += product;
+  return sum >= kLazyBound ? sum - kLazyBound : sum;
+}
+
+// Schoolbook product into `out` (|a| + |b| - 1 entries), for small sizes.
+void schoolbook(const std::uint32_t* a, std::size_t na, const std::uint32_t* b, std::size_t nb, std::uint32_t* out) {
+  std::vector<std::uint64_t> sums(na + nb - 1, 0);
+  for (std::size_t i = 0; i < na; ++i) {
+    const std::uint64_t x = a[i];
+    for (std::size_t j = 0; j < nb; ++j) sums[i + j] = lazy_add(sums[i + j], x * b[j]);
+  }
+  for (std::size_t i = 0; i + 1 < na + nb; ++i) out[i] = static_cast<std::uint32_t>(sums[i] % kModulus);
+}
+
+constexpr std::size_t kKaratsubaCutoff = 48;
+
+// out[0, 2n - 1) = a[0, n) × b[0, n).
+void karatsuba(const std::uint32_t* a, const std::uint32_t* b, std::size_t n, std::uint32_t* out) {
+  if (n <= kKaratsubaCutoff) {
+    schoolbook(a, n, b, n, out);
+    return;
+  }
+  const std::size_t low = n / 2, high = n - low;
+  // a = a0 + x^low a1, b = b0 + x^low b1 (a1, b1 have `high` terms).
+  std::vector<std::uint32_t> sa(high), sb(high), z0(2 * low - 1), z2(2 * high - 1), z1(2 * high - 1);
+  karatsuba(a, b, low, z0.data());
+  karatsuba(a + low, b + low, high, z2.data());
+  for (std::size_t i = 0; i < high; ++i) {
+    sa[i] = i < low ? add(a[i], a[low + i]) : a[low + i];
+    sb[i] = i < low ? add(b[i], b[low + i]) : b[low + i];
+  }
+  karatsuba(sa.data(), sb.data(), high, z1.data());
+  for (std::size_t i = 0; i < z0.size(); ++i) z1[i] = sub(z1[i], z0[i]);
+  for (std::size_t i = 0; i < z2.size(); ++i) z1[i] = sub(z1[i], z2[i]);
+  std::fill(out, out + 2 * n - 1, 0u);
+  for (std::size_t i = 0; i < z0.size(); ++i) out[i] = z0[i];
+  for (std::size_t i = 0; i < z2.size(); ++i) out[2 * low + i] = add(out[2 * low + i], z2[i]);
+  for (std::size_t i = 0; i < z1.size(); ++i) out[low + i] = add(out[low + i], z1[i]);
+}
+
+}  // namespace
+
+std::uint32_t power(std::uint32_t x, std::uint64_t e) {
+  std::uint32_t result = 1;
+  for (; e > 0; e >>= 1, x = mul(x, x))
+    if (e & 1) result = mul(result, x);
+  return result;
+}
+
+std::uint32_t inverse(std::uint32_t x) {
+  assert(x % kModulus != 0);
+  return power(x, kModulus - 2);
+}
+
+Poly berlekamp_massey(const std::vector<std::uint32_t>& s) {
+  Poly c{1}, b{1};
+  std::size_t length = 0, shift = 1;
+  std::uint32_t last = 1;  // the discrepancy when b was taken
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    std::uint64_t sum = 0;
+    for (std::size_t j = 0; j <= length && j < c.size(); ++j) sum = lazy_add(sum, static_cast<std::uint64_t>(c[j]) * s[i - j]);
+    const auto discrepancy = static_cast<std::uint32_t>(sum % kModulus);
+    if (discrepancy == 0) {
+      ++shift;
+      continue;
+    }
+    const std::uint32_t factor = mul(discrepancy, inverse(last));
+    const Poly previous = 2 * length <= i ? c : Poly{};
+    if (c.size() < b.size() + shift) c.resize(b.size() + shift, 0);
+    for (std::size_t j = 0; j < b.size(); ++j) c[j + shift] = sub(c[j + shift], mul(factor, b[j]));
+    if (!previous.empty()) {
+      length = i + 1 - length;
+      b = previous;
+      last = discrepancy;
+      shift = 1;
+    } else {
+      ++shift;
+    }
+  }
+  c.resize(length + 1, 0);
+  return c;
+}
+
+Poly multiply(const Poly& a, const Poly& b) {
+  if (a.empty() || b.empty()) return {};
+  if (std::min(a.size(), b.size()) <= kKaratsubaCutoff) {
+    Poly out(a.size() + b.size() - 1);
+    schoolbook(a.data(), a.size(), b.data(), b.size(), out.data());
+    return out;
+  }
+  const std::size_t n = std::max(a.size(), b.size());
+  Poly pa(a), pb(b), out(2 * n - 1);
+  pa.resize(n, 0), pb.resize(n, 0);
+  karatsuba(pa.data(), pb.data(), n, out.data());
+  out.resize(a.size() + b.size() - 1);
+  return out;
+}
+
+std::uint32_t coefficient_of_fraction(Poly p, Poly q, std::uint64_t k) {
+  assert(!q.empty() && q[0] != 0 && p.size() < q.size());
+  p.resize(q.size() - 1, 0);
+  // Bostan–Mori: p/q = p(x) q(-x) / (q(x) q(-x)), whose denominator is even;
+  // keep the half of the numerator whose parity matches k, and halve k.
+  while (k > 0 && !p.empty()) {
+    Poly minus(q);
+    for (std::size_t i = 1; i < minus.size(); i += 2) minus[i] = sub(0, minus[i]);
+    const Poly u = multiply(p, minus), v = multiply(q, minus);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const std::size_t from = 2 * i + (k & 1);
+      p[i] = from < u.size() ? u[from] : 0;
+    }
+    for (std::size_t i = 0; i < q.size(); ++i) q[i] = v[2 * i];
+    k >>= 1;
+  }
+  return p.empty() ? 0 : mul(p[0], inverse(q[0]));
+}
+
+std::uint32_t recurrent_term(const std::vector<std::uint32_t>& s, std::uint64_t k) {
+  if (k < s.size()) return s[static_cast<std::size_t>(k)];
+  const Poly q = berlekamp_massey(s);
+  const std::size_t order = q.size() - 1;
+  if (order == 0) return 0;
+  // The generating function of s is p(x) / q(x) with p = (s × q) mod x^order.
+  Poly head(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(order));
+  Poly p = multiply(head, q);
+  p.resize(order);
+  return coefficient_of_fraction(std::move(p), q, k);
+}
+
+Interpolator::Interpolator(std::size_t max_count) : inverse_factorial_(max_count), suffix_(max_count + 1) {
+  assert(max_count >= 1 && max_count < kModulus);
+  std::uint32_t factorial = 1;
+  for (std::size_t i = 1; i < max_count; ++i) factorial = mul(factorial, static_cast<std::uint32_t>(i));
+  inverse_factorial_[max_count - 1] = inverse(factorial);
+  for (std::size_t i = max_count - 1; i > 0; --i)
+    inverse_factorial_[i - 1] = mul(inverse_factorial_[i], static_cast<std::uint32_t>(i));
+}
+
+std::uint32_t Interpolator::operator()(const std::uint32_t* values, std::size_t count, std::uint32_t t) const {
+  assert(count >= 1 && count <= inverse_factorial_.size());
+  if (t < count) return values[t];
+  // p(t) = sum_i values[i] prod_{j != i} (t - j) / (i - j), where the
+  // denominator is i! (count - 1 - i)! (-1)^(count - 1 - i).
+  suffix_[count] = 1;
+  for (std::size_t i = count; i-- > 0;) suffix_[i] = mul(suffix_[i + 1], sub(t, static_cast<std::uint32_t>(i)));
+  std::uint32_t result = 0, prefix = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t weight = mul(mul(prefix, suffix_[i + 1]), mul(inverse_factorial_[i], inverse_factorial_[count - 1 - i]));
+    const std::uint32_t term = mul(values[i], weight);
+    result = (count - 1 - i) % 2 == 0 ? add(result, term) : sub(result, term);
+    prefix = mul(prefix, sub(t, static_cast<std::uint32_t>(i)));
+  }
+  return result;
+}
+
+}  // namespace hexpaths::modular
