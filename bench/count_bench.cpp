@@ -1,32 +1,64 @@
-// The path count: the generator's largest grid and a 10^4 × 10^4 grid,
-// corner to corner, by the sweep count_paths picks and by the plain
-// column-by-column sweep for comparison.
+// The path count under Google Benchmark: the sweep on squares, on a tall
+// band and on long thin spans, by every sweep this processor can run (the
+// plain column sweep, the vector blocks, and count_paths, which picks); the
+// long route at 10^18 columns and the tall route at 10^18 rows.
 #include <benchmark/benchmark.h>
 
+#include "column_block.hpp"
 #include "count_internal.hpp"
 #include "hexpaths/count.hpp"
 
 namespace {
 
-void count_case(benchmark::State& state, std::uint32_t (*count)(const hexpaths::Case&, const hexpaths::SweepProgress&),
-                std::int64_t side) {
-  const hexpaths::Case k{side, side, 1, 1, side, side};
-  for (auto _ : state) benchmark::DoNotOptimize(count(k, {}));
-  state.SetItemsProcessed(state.iterations() * side * side);
+using hexpaths::Case;
+using Count = std::uint32_t (*)(const Case&, const hexpaths::SweepProgress&);
+
+constexpr std::int64_t kHuge = 1'000'000'000'000'000'000;
+
+std::uint32_t by_route(const Case& k, const hexpaths::SweepProgress&) { return hexpaths::count_paths(k); }
+
+void count(benchmark::State& state, Count method, Case k) {
+  if (method == &hexpaths::detail::count_paths_by_blocks && !hexpaths::detail::block_step_available()) {
+    state.SkipWithError("no AVX2 here");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(method(k, {}));
+  const std::int64_t cells = hexpaths::swept_cells(k);
+  if (hexpaths::count_route(k) == hexpaths::CountRoute::kSweep || method != &by_route) {
+    state.counters["Gcells"] = benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()) / 1e9,
+                                                    benchmark::Counter::kIsRate);
+  }
 }
 
-void BM_Count100x100(benchmark::State& state) { count_case(state, &hexpaths::count_paths, 100); }
-void BM_Count10kx10k(benchmark::State& state) { count_case(state, &hexpaths::count_paths, 10'000); }
-void BM_CountByColumns100x100(benchmark::State& state) {
-  count_case(state, &hexpaths::detail::count_paths_by_columns, 100);
-}
-void BM_CountByColumns10kx10k(benchmark::State& state) {
-  count_case(state, &hexpaths::detail::count_paths_by_columns, 10'000);
+void sweeps(const char* name, Case k) {
+  const std::pair<const char*, Count> methods[] = {{"columns", &hexpaths::detail::count_paths_by_columns},
+                                                   {"blocks", &hexpaths::detail::count_paths_by_blocks},
+                                                   {"count_paths", &by_route}};
+  for (const auto& [method_name, method] : methods)
+    benchmark::RegisterBenchmark((std::string(name) + "/" + method_name).c_str(), count, method, k)
+        ->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Count100x100);
-BENCHMARK(BM_CountByColumns100x100);
-BENCHMARK(BM_Count10kx10k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountByColumns10kx10k)->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+  sweeps("100x100", {100, 100, 1, 1, 100, 100});
+  sweeps("10^4x10^4", {10'000, 10'000, 1, 1, 10'000, 10'000});
+  sweeps("10^5x2000", {100'000, 2'000, 1, 1, 100'000, 2'000});
+  sweeps("1x2*10^9", {1, 2'000'000'000, 1, 1, 1, 2'000'000'000});
+  sweeps("4x2*10^9", {4, 2'000'000'000, 1, 1, 4, 2'000'000'000});
+  for (const std::int64_t n : {2'000, 16'000})
+    benchmark::RegisterBenchmark(("long/n=" + std::to_string(n) + ",m=10^18").c_str(), count, &by_route,
+                                 Case{n, kHuge, 1, 1, n, kHuge})
+        ->Unit(benchmark::kMillisecond);
+  for (const std::int64_t width : {1'000, 5'000}) {
+    const Case middle{kHuge, width + 1, 1, 1, kHuge / 2, width + 1}, bottom{kHuge, width + 1, 1, 1, kHuge, width + 1};
+    benchmark::RegisterBenchmark(("tall/d-b=" + std::to_string(width) + ",n=10^18,middle").c_str(), count, &by_route,
+                                 middle)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("tall/d-b=" + std::to_string(width) + ",n=10^18,bottom").c_str(), count, &by_route,
+                                 bottom)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace hexpaths::modular {
 namespace {
@@ -16,40 +17,67 @@ inline std::uint64_t lazy_add(std::uint64_t sum, std::uint64_t product) {
   return sum >= kLazyBound ? sum - kLazyBound : sum;
 }
 
-// Schoolbook product into `out` (|a| + |b| - 1 entries), for small sizes.
-void schoolbook(const std::uint32_t* a, std::size_t na, const std::uint32_t* b, std::size_t nb, std::uint32_t* out) {
-  std::vector<std::uint64_t> sums(na + nb - 1, 0);
-  for (std::size_t i = 0; i < na; ++i) {
-    const std::uint64_t x = a[i];
-    for (std::size_t j = 0; j < nb; ++j) sums[i + j] = lazy_add(sums[i + j], x * b[j]);
+// Schoolbook product into `out` (na + nb - 1 entries), for small sizes.
+// A product of two residues is below P^2 (about 2^60), so sums take four
+// products at a time, then lose 4 P^2 if they reach it: they stay below
+// 8 P^2 < 2^63, and the inner loop is a plain multiply-add that the
+// compiler vectorizes (cloned for AVX-512 and AVX2, chosen at start-up).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook(const std::uint32_t* a, std::size_t na,
+                                                                             const std::uint32_t* b, std::size_t nb,
+                                                                             std::uint64_t* sums,
+                                                                             std::uint32_t* out) {
+  constexpr std::int64_t kFour = static_cast<std::int64_t>(4 * kSquare);
+  std::fill(sums, sums + na + nb - 1, 0);
+  for (std::size_t first = 0; first < na; first += 4) {
+    const std::size_t last = std::min(na, first + 4);
+    for (std::size_t i = first; i < last; ++i) {
+      const std::uint64_t x = a[i];
+      std::uint64_t* row = sums + i;
+      for (std::size_t j = 0; j < nb; ++j) row[j] += x * b[j];
+    }
+    auto* signed_sums = reinterpret_cast<std::int64_t*>(sums);
+    for (std::size_t k = first; k < last + nb - 1; ++k)
+      signed_sums[k] -= signed_sums[k] >= kFour ? kFour : 0;
   }
   for (std::size_t i = 0; i + 1 < na + nb; ++i) out[i] = static_cast<std::uint32_t>(sums[i] % kModulus);
 }
 
-constexpr std::size_t kKaratsubaCutoff = 48;
+constexpr std::size_t kKaratsubaCutoff = 64;
+
+// Scratch space for one product: Karatsuba takes from it as it recurses.
+struct Scratch {
+  std::vector<std::uint32_t> words;
+  std::vector<std::uint64_t> sums;
+  std::size_t used = 0;
+  std::uint32_t* take(std::size_t count) {
+    assert(used + count <= words.size());
+    used += count;
+    return words.data() + used - count;
+  }
+};
 
 // out[0, 2n - 1) = a[0, n) × b[0, n).
-void karatsuba(const std::uint32_t* a, const std::uint32_t* b, std::size_t n, std::uint32_t* out) {
+void karatsuba(const std::uint32_t* a, const std::uint32_t* b, std::size_t n, std::uint32_t* out, Scratch& scratch) {
   if (n <= kKaratsubaCutoff) {
-    schoolbook(a, n, b, n, out);
+    schoolbook(a, n, b, n, scratch.sums.data(), out);
     return;
   }
-  const std::size_t low = n / 2, high = n - low;
+  const std::size_t mark = scratch.used, low = n / 2, high = n - low;
   // a = a0 + x^low a1, b = b0 + x^low b1 (a1, b1 have `high` terms).
-  std::vector<std::uint32_t> sa(high), sb(high), z0(2 * low - 1), z2(2 * high - 1), z1(2 * high - 1);
-  karatsuba(a, b, low, z0.data());
-  karatsuba(a + low, b + low, high, z2.data());
+  std::uint32_t *sa = scratch.take(high), *sb = scratch.take(high), *z1 = scratch.take(2 * high - 1);
+  std::uint32_t *z0 = out, *z2 = out + 2 * low;  // the outer parts land in place
   for (std::size_t i = 0; i < high; ++i) {
     sa[i] = i < low ? add(a[i], a[low + i]) : a[low + i];
     sb[i] = i < low ? add(b[i], b[low + i]) : b[low + i];
   }
-  karatsuba(sa.data(), sb.data(), high, z1.data());
-  for (std::size_t i = 0; i < z0.size(); ++i) z1[i] = sub(z1[i], z0[i]);
-  for (std::size_t i = 0; i < z2.size(); ++i) z1[i] = sub(z1[i], z2[i]);
-  std::fill(out, out + 2 * n - 1, 0u);
-  for (std::size_t i = 0; i < z0.size(); ++i) out[i] = z0[i];
-  for (std::size_t i = 0; i < z2.size(); ++i) out[2 * low + i] = add(out[2 * low + i], z2[i]);
-  for (std::size_t i = 0; i < z1.size(); ++i) out[low + i] = add(out[low + i], z1[i]);
+  karatsuba(sa, sb, high, z1, scratch);
+  karatsuba(a, b, low, z0, scratch);
+  out[2 * low - 1] = 0;
+  karatsuba(a + low, b + low, high, z2, scratch);
+  for (std::size_t i = 0; i < 2 * low - 1; ++i) z1[i] = sub(z1[i], z0[i]);
+  for (std::size_t i = 0; i < 2 * high - 1; ++i) z1[i] = sub(z1[i], z2[i]);
+  for (std::size_t i = 0; i < 2 * high - 1; ++i) out[low + i] = add(out[low + i], z1[i]);
+  scratch.used = mark;
 }
 
 }  // namespace
@@ -99,31 +127,61 @@ Poly multiply(const Poly& a, const Poly& b) {
   if (a.empty() || b.empty()) return {};
   if (std::min(a.size(), b.size()) <= kKaratsubaCutoff) {
     Poly out(a.size() + b.size() - 1);
-    schoolbook(a.data(), a.size(), b.data(), b.size(), out.data());
+    std::vector<std::uint64_t> sums(out.size());
+    schoolbook(a.data(), a.size(), b.data(), b.size(), sums.data(), out.data());
     return out;
   }
   const std::size_t n = std::max(a.size(), b.size());
   Poly pa(a), pb(b), out(2 * n - 1);
   pa.resize(n, 0), pb.resize(n, 0);
-  karatsuba(pa.data(), pb.data(), n, out.data());
+  // Each level takes 4 high - 1 words, high <= n / 2 + 1: under 2n + 4 a level.
+  Scratch scratch{std::vector<std::uint32_t>(4 * n + 64), std::vector<std::uint64_t>(2 * kKaratsubaCutoff), 0};
+  karatsuba(pa.data(), pb.data(), n, out.data(), scratch);
   out.resize(a.size() + b.size() - 1);
   return out;
 }
+
+namespace {
+
+// The even- and odd-indexed coefficients of p: p(x) = even(x^2) + x odd(x^2).
+std::pair<Poly, Poly> split(const Poly& p) {
+  Poly even((p.size() + 1) / 2), odd(p.size() / 2);
+  for (std::size_t i = 0; i < p.size(); ++i) (i % 2 == 0 ? even : odd)[i / 2] = p[i];
+  return {even, odd};
+}
+
+// x - y, entry by entry, over the longer of the two.
+Poly difference(Poly x, const Poly& y) {
+  if (x.size() < y.size()) x.resize(y.size(), 0);
+  for (std::size_t i = 0; i < y.size(); ++i) x[i] = sub(x[i], y[i]);
+  return x;
+}
+
+// x × t (shift by one place).
+Poly times_t(Poly x) {
+  x.insert(x.begin(), 0u);
+  return x;
+}
+
+}  // namespace
 
 std::uint32_t coefficient_of_fraction(Poly p, Poly q, std::uint64_t k) {
   assert(!q.empty() && q[0] != 0 && p.size() < q.size());
   p.resize(q.size() - 1, 0);
   // Bostan–Mori: p/q = p(x) q(-x) / (q(x) q(-x)), whose denominator is even;
   // keep the half of the numerator whose parity matches k, and halve k.
+  // With p = pe(x^2) + x po(x^2) and q = qe(x^2) + x qo(x^2):
+  //   q(x) q(-x) = qe^2 - t qo^2                  (t = x^2),
+  //   p(x) q(-x) = (pe qe - t po qo) + x (po qe - pe qo),
+  // four products of half the size instead of two of the whole.
   while (k > 0 && !p.empty()) {
-    Poly minus(q);
-    for (std::size_t i = 1; i < minus.size(); i += 2) minus[i] = sub(0, minus[i]);
-    const Poly u = multiply(p, minus), v = multiply(q, minus);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      const std::size_t from = 2 * i + (k & 1);
-      p[i] = from < u.size() ? u[from] : 0;
-    }
-    for (std::size_t i = 0; i < q.size(); ++i) q[i] = v[2 * i];
+    const auto [pe, po] = split(p);
+    const auto [qe, qo] = split(q);
+    const Poly numerator = k % 2 == 0 ? difference(multiply(pe, qe), times_t(multiply(po, qo)))
+                                      : difference(multiply(po, qe), multiply(pe, qo));
+    const Poly denominator = difference(multiply(qe, qe), times_t(multiply(qo, qo)));
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = i < numerator.size() ? numerator[i] : 0;
+    for (std::size_t i = 0; i < q.size(); ++i) q[i] = i < denominator.size() ? denominator[i] : 0;
     k >>= 1;
   }
   return p.empty() ? 0 : mul(p[0], inverse(q[0]));
