@@ -100,6 +100,10 @@ std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std:
 
 __extension__ typedef __int128 Wide;
 
+// Bands of fewer rows than this are swept column by column (measured:
+// blocks are slower below 8 rows).
+constexpr std::int64_t kBlockRows = 8;
+
 Wide saturating(Wide value) { return std::min<Wide>(value, std::numeric_limits<std::int64_t>::max()); }
 
 }  // namespace
@@ -187,21 +191,36 @@ std::int64_t band_rows(const Case& k) {
   return band.hi(k.b) - band.lo(k.b) + 1;
 }
 
+std::int64_t sweep_cell_limit(std::int64_t rows) {
+  return rows >= kFullSpeedRows ? kMaxSweptCells : kMaxSweptCells / kFullSpeedRows * rows;
+}
+
 CountRoute count_route(const Case& k) {
   assert(is_inside(k));
   if (plainly_zero(k)) return CountRoute::kZero;
-  if (swept_cells(k) <= kMaxSweptCells && band_rows(k) <= kMaxSweptRows) return CountRoute::kSweep;
-  if (k.n <= kMaxLongRows) return CountRoute::kLong;
-  if (k.d - k.b <= kMaxTallWidth) return CountRoute::kTall;
-  return CountRoute::kRefused;
+  // Costs in cells of a sweep at full speed, measured: the long route
+  // sweeps 16 n^2 cells and spends as much again on the recurrence; the
+  // tall route costs about 16 (d - b)^2 with its interpolations.
+  const std::int64_t cells = swept_cells(k), rows = band_rows(k), width = k.d - k.b;
+  const bool long_fits = k.n <= kMaxLongRows, tall_fits = width <= kMaxTallWidth;
+  const std::int64_t long_cost = long_fits ? 64 * k.n * k.n + 1'000'000 : INT64_MAX;
+  const std::int64_t tall_cost = tall_fits ? 16 * width * width + 1'000'000 : INT64_MAX;
+  if (cells <= sweep_cell_limit(rows) && rows <= kMaxSweptRows && cells <= std::min(long_cost, tall_cost))
+    return CountRoute::kSweep;
+  if (long_fits && long_cost <= tall_cost) return CountRoute::kLong;
+  if (tall_fits) return CountRoute::kTall;
+  return long_fits ? CountRoute::kLong : CountRoute::kRefused;
 }
 
 std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
   switch (count_route(k)) {
     case CountRoute::kZero: return 0;
     case CountRoute::kSweep:
-      return detail::block_step_available() ? detail::count_paths_by_blocks(k, progress)
-                                            : detail::count_paths_by_columns(k, progress);
+      // Blocks of columns pay a ramp of rows at each end of a block; on
+      // bands of a few rows the plain sweep is faster.
+      return detail::block_step_available() && band_rows(k) >= kBlockRows
+                 ? detail::count_paths_by_blocks(k, progress)
+                 : detail::count_paths_by_columns(k, progress);
     case CountRoute::kLong: return detail::count_long(k, progress);
     case CountRoute::kTall: return detail::count_tall(k);
     case CountRoute::kRefused: break;

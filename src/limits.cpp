@@ -19,7 +19,7 @@ std::optional<ReadError> check_count_limits(const Case& k) {
   return ReadError{0, fmt::format("out of reach: {} rows, and the end {} columns right of the start (the count "
                                   "sweeps up to {} cells, and beyond that takes grids of up to {} rows, or ends up "
                                   "to {} columns right of the start)",
-                                  k.n, k.d - k.b, kMaxSweptCells, kMaxLongRows, kMaxTallWidth)};
+                                  k.n, k.d - k.b, sweep_cell_limit(band_rows(k)), kMaxLongRows, kMaxTallWidth)};
 }
 
 }  // namespace hexpaths

@@ -26,14 +26,15 @@ using SweepProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // How count_paths answers a case, cheapest first.
 enum class CountRoute {
   kZero,     // no path can exist: the end left of the start, above it, or out of reach: O(1)
-  kSweep,    // the band of cells that paths can use, cell by cell (within kMaxSweptCells, kMaxSweptRows)
+  kSweep,    // the band of cells that paths can use, cell by cell (sweep_cell_limit, kMaxSweptRows)
   kLong,     // any number of columns: the answer as a linear recurrence over columns (n <= kMaxLongRows)
   kTall,     // any number of rows: columns as polynomials in the row (d - b <= kMaxTallWidth)
   kRefused,  // none of them
 };
 
-// The route count_paths takes for k: the first of kZero, kSweep, kLong and
-// kTall that takes it, else kRefused. Constraints: is_inside(k).
+// The route count_paths takes for k: kZero when no path can exist, else
+// the cheapest of the routes whose limits take k (limits.hpp), by their
+// measured costs; kRefused when none does. Constraints: is_inside(k).
 // Complexity: O(1).
 CountRoute count_route(const Case& k);
 

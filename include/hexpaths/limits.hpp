@@ -14,10 +14,13 @@ namespace hexpaths {
 // Keeps every row and column computation far from 64-bit overflow.
 inline constexpr std::int64_t kMaxRows = 1'000'000'000'000'000'000;
 inline constexpr std::int64_t kMaxColumns = 1'000'000'000'000'000'000;
-// The sweep: at most this many cells (about ten seconds on one core at the
-// slowest shape) ...
-inline constexpr std::int64_t kMaxSweptCells = 10'000'000'000;
-// ... and this many rows in its tallest column (two 32-bit buffers: 80 MB).
+// The sweep: at most this many cells (about ten seconds on one core) ...
+inline constexpr std::int64_t kMaxSweptCells = 20'000'000'000;
+// ... for bands of this many rows and more; thinner bands sweep fewer cells
+// a second, and their limit shrinks in proportion.
+inline constexpr std::int64_t kFullSpeedRows = 128;
+// ... and at most this many rows in its tallest column (two 32-bit
+// buffers: 80 MB).
 inline constexpr std::int64_t kMaxSweptRows = 10'000'000;
 // The long route (a recurrence over columns): grids of at most this many
 // rows, any number of columns.
@@ -27,6 +30,10 @@ inline constexpr std::int64_t kMaxLongRows = 16'000;
 inline constexpr std::int64_t kMaxTallWidth = 5'000;
 // The picture of a case has one hexagon per cell.
 inline constexpr std::int64_t kMaxDrawnSide = 100;
+
+// The most cells a sweep of a band `rows` rows tall may cover.
+// Complexity: O(1).
+std::int64_t sweep_cell_limit(std::int64_t rows);
 
 // Why count_paths(k) is refused, or nothing when some route takes it.
 // Line 1 names the grid size; line 0 the case as a whole.
