@@ -51,11 +51,11 @@ std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progres
 std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress = {});
 
 // The long route: whole columns swept for 2n + 2 terms of the sequence of
-// the end row's counts every kBlockColumns columns, which is linearly
-// recurrent (its state is one column); Berlekamp–Massey finds the
-// recurrence and Bostan–Mori its term at column d.
-// `progress` hears after each term. Constraints: is_inside(k); b <= d.
-// Complexity: O(16 n^2) to sweep, O(n^2) for the recurrence, O(M(n) log m)
+// the end row's counts every other column, which is linearly recurrent
+// (its state is one column); Berlekamp–Massey finds the recurrence and
+// Bostan–Mori its term at column d. `progress` hears after each term.
+// Constraints: is_inside(k); b <= d.
+// Complexity: O(n^2) to sweep and to find the recurrence, O(M(n) log m)
 // for the term.
 std::uint32_t count_long(const Case& k, const SweepProgress& progress = {});
 

@@ -94,26 +94,68 @@ std::uint32_t inverse(std::uint32_t x) {
   return power(x, kModulus - 2);
 }
 
+namespace {
+
+// sum_j c[j] s[i - j] for j in [0, count), the terms read backwards from
+// `s_end` (s[i - j] = s_end[-j]), modulo the prime. Sums stay below 8 P^2
+// as in schoolbook, four terms at a time.
+__attribute__((target_clones("avx512f", "avx2", "default"))) std::uint32_t dot_backwards(const std::uint32_t* c,
+                                                                                         const std::uint32_t* s_end,
+                                                                                         std::size_t count) {
+  constexpr std::uint64_t kFour = 4 * kSquare;
+  std::uint64_t lanes[4] = {0, 0, 0, 0};
+  std::size_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      lanes[l] += static_cast<std::uint64_t>(c[j + l]) * s_end[-static_cast<std::ptrdiff_t>(j + l)];
+      lanes[l] -= lanes[l] >= kFour ? kFour : 0;
+    }
+  }
+  std::uint64_t sum = 0;
+  for (std::size_t l = 0; l < 4; ++l) sum += lanes[l] % kModulus;
+  for (; j < count; ++j) sum += static_cast<std::uint64_t>(c[j]) * s_end[-static_cast<std::ptrdiff_t>(j)] % kModulus;
+  return static_cast<std::uint32_t>(sum % kModulus);
+}
+
+// target[j] -= factor × source[j] for j in [0, count), modulo the prime,
+// with Shoup's precomputed quotient: no division in the loop.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void subtract_multiple(std::uint32_t* target,
+                                                                                    const std::uint32_t* source,
+                                                                                    std::size_t count,
+                                                                                    std::uint32_t factor) {
+  const auto quotient = static_cast<std::uint32_t>((static_cast<std::uint64_t>(factor) << 32) / kModulus);
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::uint32_t x = source[j];
+    const auto q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(quotient) * x) >> 32);
+    std::uint32_t product = factor * x - q * kModulus;  // factor x mod P, plus P at most
+    product = product >= kModulus ? product - kModulus : product;
+    const std::uint32_t t = target[j];
+    target[j] = t >= product ? t - product : t + kModulus - product;
+  }
+}
+
+}  // namespace
+
 Poly berlekamp_massey(const std::vector<std::uint32_t>& s) {
-  Poly c{1}, b{1};
+  Poly c{1}, b{1}, previous;
   std::size_t length = 0, shift = 1;
-  std::uint32_t last = 1;  // the discrepancy when b was taken
+  std::uint32_t last_inverse = 1;  // of the discrepancy when b was taken
+  c.reserve(s.size() / 2 + 2), b.reserve(s.size() / 2 + 2);
   for (std::size_t i = 0; i < s.size(); ++i) {
-    std::uint64_t sum = 0;
-    for (std::size_t j = 0; j <= length && j < c.size(); ++j) sum = lazy_add(sum, static_cast<std::uint64_t>(c[j]) * s[i - j]);
-    const auto discrepancy = static_cast<std::uint32_t>(sum % kModulus);
+    const std::uint32_t discrepancy = dot_backwards(c.data(), s.data() + i, std::min(length + 1, c.size()));
     if (discrepancy == 0) {
       ++shift;
       continue;
     }
-    const std::uint32_t factor = mul(discrepancy, inverse(last));
-    const Poly previous = 2 * length <= i ? c : Poly{};
+    const std::uint32_t factor = mul(discrepancy, last_inverse);
+    const bool lengthen = 2 * length <= i;
+    if (lengthen) previous = c;
     if (c.size() < b.size() + shift) c.resize(b.size() + shift, 0);
-    for (std::size_t j = 0; j < b.size(); ++j) c[j + shift] = sub(c[j + shift], mul(factor, b[j]));
-    if (!previous.empty()) {
+    subtract_multiple(c.data() + shift, b.data(), b.size(), factor);
+    if (lengthen) {
       length = i + 1 - length;
-      b = previous;
-      last = discrepancy;
+      std::swap(b, previous);
+      last_inverse = inverse(discrepancy);
       shift = 1;
     } else {
       ++shift;
