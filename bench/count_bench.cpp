@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "column_block.hpp"
+#include "column_wavefront.hpp"
 #include "count_internal.hpp"
 #include "hexpaths/count.hpp"
 
@@ -12,13 +13,24 @@ namespace {
 
 using hexpaths::Case;
 using Count = std::uint32_t (*)(const Case&, const hexpaths::SweepProgress&);
+using hexpaths::detail::Wavefront;
+
+template <Wavefront wide>
+std::uint32_t by_blocks(const Case& k, const hexpaths::SweepProgress& progress) {
+  return hexpaths::detail::count_paths_by_blocks(k, progress, wide);
+}
 
 constexpr std::int64_t kHuge = 1'000'000'000'000'000'000;
 
 std::uint32_t by_route(const Case& k, const hexpaths::SweepProgress&) { return hexpaths::count_paths(k); }
 
-void count(benchmark::State& state, Count method, Case k) {
-  if (method == &hexpaths::detail::count_paths_by_blocks && !hexpaths::detail::block_step_available()) {
+void count(benchmark::State& state, Count method, Case k, Wavefront needs) {
+  if (needs != Wavefront::kNone && !hexpaths::detail::wavefront_available(needs)) {
+    state.SkipWithError("this processor cannot run it");
+    return;
+  }
+  if (method != &hexpaths::detail::count_paths_by_columns && method != &by_route &&
+      !hexpaths::detail::block_step_available()) {
     state.SkipWithError("no AVX2 here");
     return;
   }
@@ -30,12 +42,26 @@ void count(benchmark::State& state, Count method, Case k) {
   }
 }
 
+Wavefront needs_of(Count method) {
+  if (method == &by_blocks<Wavefront::kAvx2By2>) return Wavefront::kAvx2By2;
+  if (method == &by_blocks<Wavefront::kAvx2By4>) return Wavefront::kAvx2By4;
+  if (method == &by_blocks<Wavefront::kAvx512By2>) return Wavefront::kAvx512By2;
+  if (method == &by_blocks<Wavefront::kAvx512By4>) return Wavefront::kAvx512By4;
+  if (method == &by_blocks<Wavefront::kAvx512By8>) return Wavefront::kAvx512By8;
+  return Wavefront::kNone;
+}
+
 void sweeps(const char* name, Case k) {
   const std::pair<const char*, Count> methods[] = {{"columns", &hexpaths::detail::count_paths_by_columns},
-                                                   {"blocks", &hexpaths::detail::count_paths_by_blocks},
+                                                   {"blocks", &by_blocks<Wavefront::kNone>},
+                                                   {"avx2x2", &by_blocks<Wavefront::kAvx2By2>},
+                                                   {"avx2x4", &by_blocks<Wavefront::kAvx2By4>},
+                                                   {"avx512x2", &by_blocks<Wavefront::kAvx512By2>},
+                                                   {"avx512x4", &by_blocks<Wavefront::kAvx512By4>},
+                                                   {"avx512x8", &by_blocks<Wavefront::kAvx512By8>},
                                                    {"count_paths", &by_route}};
   for (const auto& [method_name, method] : methods)
-    benchmark::RegisterBenchmark((std::string(name) + "/" + method_name).c_str(), count, method, k)
+    benchmark::RegisterBenchmark((std::string(name) + "/" + method_name).c_str(), count, method, k, needs_of(method))
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -47,15 +73,15 @@ const bool registered = [] {
   sweeps("4x2*10^9", {4, 2'000'000'000, 1, 1, 4, 2'000'000'000});
   for (const std::int64_t n : {2'000, 16'000})
     benchmark::RegisterBenchmark(("long/n=" + std::to_string(n) + ",m=10^18").c_str(), count, &by_route,
-                                 Case{n, kHuge, 1, 1, n, kHuge})
+                                 Case{n, kHuge, 1, 1, n, kHuge}, Wavefront::kNone)
         ->Unit(benchmark::kMillisecond);
   for (const std::int64_t width : {1'000, 5'000}) {
     const Case middle{kHuge, width + 1, 1, 1, kHuge / 2, width + 1}, bottom{kHuge, width + 1, 1, 1, kHuge, width + 1};
     benchmark::RegisterBenchmark(("tall/d-b=" + std::to_string(width) + ",n=10^18,middle").c_str(), count, &by_route,
-                                 middle)
+                                 middle, Wavefront::kNone)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("tall/d-b=" + std::to_string(width) + ",n=10^18,bottom").c_str(), count, &by_route,
-                                 bottom)
+                                 bottom, Wavefront::kNone)
         ->Unit(benchmark::kMillisecond);
   }
   return true;

@@ -9,8 +9,9 @@ namespace hexpaths::detail {
 
 // Columns one block step computes.
 inline constexpr std::int64_t kBlockColumns = 8;
-// Zero rows a column buffer needs past row n + 1 for the block step.
-inline constexpr std::int64_t kBlockPadding = 32;
+// Rows a column buffer needs past row n + 1 for the block and wavefront
+// steps (column_wavefront.hpp: 2 × 128 + 2).
+inline constexpr std::int64_t kBlockPadding = 288;
 
 // True when step_block can run on this processor. Complexity: O(1).
 bool block_step_available();

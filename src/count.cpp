@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "column_block.hpp"
+#include "column_wavefront.hpp"
 #include "count_internal.hpp"
 #include "hexpaths/limits.hpp"
 
@@ -139,7 +140,7 @@ std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progres
   return answer;
 }
 
-std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress) {
+std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress, Wavefront wide) {
   assert(block_step_available() && is_inside(k) && k.b <= k.d);
   const Band band{k.n, k.a, k.b, k.c, k.d};
   if (plainly_zero(k) || band.lo(k.d) > k.c) return 0;  // no band, or the end above it
@@ -155,7 +156,17 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
   const bool bottom_in_buffer = n <= frame.hi(k.b);
   if (progress) progress(1, total);
 
-  for (std::int64_t y = k.b; y < k.d;) {
+  // Wavefront steps while they fit, blocks of kBlockColumns for the rest.
+  if (wide == Wavefront::kChosen) wide = choose_wavefront(frame.hi(k.b) - frame.lo(k.d) + 1);
+  const std::int64_t width = wavefront_columns(wide);
+  std::int64_t y = k.b;
+  for (; width > 0 && k.d - y >= width; y += width) {
+    if (y % 2 == 0 && bottom_in_buffer) dp[static_cast<std::size_t>(n)] = 0;  // passes nothing on
+    step_wavefront(wide, dp.data(), y, n, frame.lo(y + width), frame.hi(y + 1), next.data());
+    std::swap(dp, next);
+    if (progress) progress(y + width - k.b + 1, total);
+  }
+  while (y < k.d) {
     const std::int64_t out = std::min(y + kBlockColumns, k.d);
     if (y % 2 == 0 && bottom_in_buffer) dp[static_cast<std::size_t>(n)] = 0;  // passes nothing on
     step_block(dp.data(), y, out - y, n, frame.lo(out), frame.hi(y + 1), next.data());
@@ -198,13 +209,13 @@ std::int64_t sweep_cell_limit(std::int64_t rows) {
 CountRoute count_route(const Case& k) {
   assert(is_inside(k));
   if (plainly_zero(k)) return CountRoute::kZero;
-  // Costs in cells of a sweep at full speed, measured: the long route
-  // sweeps 16 n^2 cells and spends as much again on the recurrence; the
-  // tall route costs about 16 (d - b)^2 with its interpolations.
+  // Costs in cells of a sweep at full speed (about 10 a nanosecond with
+  // AVX-512), measured: the long route about 128 n^2, the tall route about
+  // 64 (d - b)^2, each with a millisecond or so to start.
   const std::int64_t cells = swept_cells(k), rows = band_rows(k), width = k.d - k.b;
   const bool long_fits = k.n <= kMaxLongRows, tall_fits = width <= kMaxTallWidth;
-  const std::int64_t long_cost = long_fits ? 64 * k.n * k.n + 1'000'000 : INT64_MAX;
-  const std::int64_t tall_cost = tall_fits ? 16 * width * width + 1'000'000 : INT64_MAX;
+  const std::int64_t long_cost = long_fits ? 128 * k.n * k.n + 10'000'000 : INT64_MAX;
+  const std::int64_t tall_cost = tall_fits ? 64 * width * width + 10'000'000 : INT64_MAX;
   if (cells <= sweep_cell_limit(rows) && rows <= kMaxSweptRows && cells <= std::min(long_cost, tall_cost))
     return CountRoute::kSweep;
   if (long_fits && long_cost <= tall_cost) return CountRoute::kLong;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "column_wavefront.hpp"
 #include "hexpaths/count.hpp"
 
 namespace hexpaths::detail {
@@ -46,9 +47,12 @@ void sweep_band(const Band& band, const std::function<void(std::int64_t y, const
 // Complexity: O(swept_cells(k)).
 std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progress = {});
 
-// count_paths by the sweep, blocks of columns at once (column_block.hpp).
-// Constraints: as count_paths_by_columns; block_step_available().
-std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress = {});
+// count_paths by the sweep, wavefront steps of `wide` (column_wavefront.hpp)
+// while they fit, then blocks of kBlockColumns columns (column_block.hpp).
+// Constraints: as count_paths_by_columns; block_step_available(); wide is
+// kChosen, kNone or available.
+std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress = {},
+                                    Wavefront wide = Wavefront::kChosen);
 
 // The long route: whole columns swept for 2n + 2 terms of the sequence of
 // the end row's counts every other column, which is linearly recurrent

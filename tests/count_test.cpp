@@ -79,25 +79,40 @@ TEST(CountTest, ExactCountOf25By25) {
       ASSERT_EQ(all[(x - 1) * 25 + y - 1], static_cast<std::uint64_t>(table[x][y] % hexpaths::kModulus));
 }
 
-// The sweeps behind count_paths, each checked wherever it can run.
-using Sweep = std::uint32_t (*)(const Case&, const hexpaths::SweepProgress&);
+// The sweeps behind count_paths, each checked wherever it can run: column
+// by column, blocks of eight columns, and every wavefront variant.
+using hexpaths::detail::Wavefront;
+
+struct Sweep {
+  const char* name;
+  Wavefront wide;  // kChosen: the column sweep; kNone: blocks alone
+};
+
+const Sweep kSweeps[] = {{"ByColumns", Wavefront::kChosen},       {"ByBlocks", Wavefront::kNone},
+                         {"Avx2By2", Wavefront::kAvx2By2},        {"Avx2By4", Wavefront::kAvx2By4},
+                         {"Avx512By2", Wavefront::kAvx512By2},    {"Avx512By4", Wavefront::kAvx512By4},
+                         {"Avx512By8", Wavefront::kAvx512By8}};
+
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.name; }
 
 class SweepTest : public ::testing::TestWithParam<Sweep> {
  protected:
   void SetUp() override {
-    if (GetParam() == &hexpaths::detail::count_paths_by_blocks && !hexpaths::detail::block_step_available())
+    const Wavefront wide = GetParam().wide;
+    if (wide != Wavefront::kChosen && !hexpaths::detail::block_step_available())
       GTEST_SKIP() << "this processor has no AVX2";
+    if (wide != Wavefront::kChosen && wide != Wavefront::kNone && !hexpaths::detail::wavefront_available(wide))
+      GTEST_SKIP() << "this processor cannot run " << GetParam().name;
   }
   std::uint32_t count(const Case& k) const {
     if (k.d < k.b || (k.d == k.b && k.c < k.a)) return count_paths(k);  // outside the sweeps' domain
-    return GetParam()(k, {});
+    if (GetParam().wide == Wavefront::kChosen) return hexpaths::detail::count_paths_by_columns(k);
+    return hexpaths::detail::count_paths_by_blocks(k, {}, GetParam().wide);
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(CountTest, SweepTest,
-                         ::testing::Values(&hexpaths::detail::count_paths_by_columns,
-                                           &hexpaths::detail::count_paths_by_blocks),
-                         [](const auto& info) { return info.index == 0 ? "ByColumns" : "ByBlocks"; });
+INSTANTIATE_TEST_SUITE_P(CountTest, SweepTest, ::testing::ValuesIn(kSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Long narrow grids: every start and end, so that the column blocks meet
 // bands against the top edge, the bottom edge and both, in both parities.
@@ -114,31 +129,35 @@ TEST_P(SweepTest, MatchesFullTableSweepOnAllNarrowGrids) {
         }
 }
 
+// Random grids: squares, and long bands of a few dozen rows, so that the
+// wavefronts' ramps meet both edges and each other.
 TEST_P(SweepTest, MatchesFullTableSweepOnRandomGrids) {
   std::mt19937_64 random(2026);
   for (int trial = 0; trial < 600; ++trial) {
     const auto pick = [&](std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(1, hi)(random); };
     Case k;
-    const std::int64_t side = trial % 3 == 0 ? 300 : 60;
-    k.n = pick(side), k.m = pick(side);
+    switch (trial % 3) {
+      case 0: k.n = pick(300), k.m = pick(300); break;
+      case 1: k.n = pick(60), k.m = pick(60); break;
+      default: k.n = pick(40), k.m = 100 + pick(500); break;
+    }
     k.a = pick(k.n), k.b = pick(k.m), k.c = pick(k.n), k.d = pick(k.m);
     ASSERT_EQ(count(k), reference::sweep_count(k))
         << k.n << "x" << k.m << " (" << k.a << "," << k.b << ") -> (" << k.c << "," << k.d << ")";
   }
 }
 
-// Far beyond what the table sweep can check: the block sweep against the
-// column sweep on grids of a million rows, and on a large square.
-TEST(CountTest, BlocksAgreeWithColumnsOnLargeGrids) {
-  if (!hexpaths::detail::block_step_available()) GTEST_SKIP() << "this processor has no AVX2";
-  const Case cases[] = {{1'000'000, 64, 500'000, 3, 500'040, 61},
-                        {1'000'000, 64, 999'990, 2, 1'000'000, 64},
-                        {1'000'000, 64, 1, 1, 20, 64},
+// Far beyond what the table sweep can check: against the column sweep on
+// grids of a million rows, and on a large square.
+TEST_P(SweepTest, AgreesWithColumnsOnLargeGrids) {
+  const Case cases[] = {{1'000'000, 300, 500'000, 3, 500'040, 261},
+                        {1'000'000, 300, 999'000, 2, 1'000'000, 300},
+                        {1'000'000, 300, 1, 1, 20'000, 298},
                         {3'000, 3'000, 1, 1, 3'000, 3'000}};
   for (const Case& k : cases) {
     const std::uint32_t expected = hexpaths::detail::count_paths_by_columns(k);
     EXPECT_NE(expected, 0u);
-    EXPECT_EQ(hexpaths::detail::count_paths_by_blocks(k), expected) << k.n << "x" << k.m;
+    EXPECT_EQ(count(k), expected) << k.n << "x" << k.m;
   }
 }
 

@@ -1,0 +1,217 @@
+// The wavefront step: K × V columns swept together.
+//
+// Lane i of vector k carries column y + 1 + k + iK, so a column's left
+// neighbour is the same lane of the previous vector; only vector 0 takes
+// its neighbours from vector K - 1 shifted by one lane, lane 0 reading the
+// source column from memory. Each column runs behind its left neighbour by
+// 1 row when the neighbour is even and 2 when it is odd: then every column
+// takes its inflow from its neighbour's values of exactly one and two steps
+// before, whatever the parity (odd neighbour: rows x and x + 1; even:
+// x - 1 and x), so a step is, for every vector,
+//     value = value + neighbour(s - 1) + neighbour(s - 2)   mod P,
+// six instructions, with no blend, and the K vectors' chains independent.
+// The ramps at both ends of the wavefront mask lanes outside [1, hi] and
+// the last cell of even columns, as the block step does.
+//
+// Checked against the column sweep on random grids with every band
+// position, and on grids of a million rows.
+#include "column_wavefront.hpp"
+
+#include <cassert>
+#include <algorithm>
+#include <utility>
+
+#include "hexpaths/case.hpp"
+
+namespace hexpaths::detail {
+namespace {
+
+#if defined(__x86_64__)
+
+#define HEXPATHS_INLINE __attribute__((always_inline)) inline
+
+template <std::size_t V>
+struct Lanes;
+
+template <>
+struct Lanes<16> {
+  typedef std::uint32_t Vec __attribute__((vector_size(64)));
+  typedef std::int32_t Mask __attribute__((vector_size(64)));
+  // Lane i takes lane i - 1 of v; lane 0 takes `head`.
+  static HEXPATHS_INLINE Vec shift_in(Vec v, std::uint32_t head) {
+    const Vec h = {head};
+    return __builtin_shufflevector(v, h, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+  }
+};
+template <>
+struct Lanes<8> {
+  typedef std::uint32_t Vec __attribute__((vector_size(32)));
+  typedef std::int32_t Mask __attribute__((vector_size(32)));
+  static HEXPATHS_INLINE Vec shift_in(Vec v, std::uint32_t head) {
+    const Vec h = {head};
+    return __builtin_shufflevector(v, h, 8, 0, 1, 2, 3, 4, 5, 6);
+  }
+};
+
+// x mod P for x < 2P.
+template <class Vec>
+HEXPATHS_INLINE Vec reduce2(Vec x) {
+  const Vec less = x - kModulus;  // wraps above x when x < P
+  return less < x ? less : x;
+}
+
+// The wavefront's registers: each vector's values of the last two steps,
+// and vector K - 1's shifted in front of the source column's.
+template <std::size_t V, std::size_t K>
+struct State {
+  using Vec = typename Lanes<V>::Vec;
+  Vec cur[K], old[K], g1, g2;
+};
+
+// Step s. With masked, lanes outside rows [1, hi] become 0, and so do the
+// last cells of even columns once computed.
+template <std::size_t V, std::size_t K, bool masked>
+HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev, std::int64_t s, std::int64_t last,
+                          const typename Lanes<V>::Vec (&lag)[K], const typename Lanes<V>::Mask (&even)[K],
+                          std::int64_t n, std::int64_t lo, std::int64_t hi, std::uint32_t* __restrict next) {
+  using Vec = typename Lanes<V>::Vec;
+  using Mask = typename Lanes<V>::Mask;
+  // The inflow is reduced apart from the running value, so that only one
+  // addition and one reduction lie on each vector's chain from step to step.
+  Vec fresh[K];
+  fresh[0] = reduce2(st.cur[0] + reduce2(st.g1 + st.g2));
+#pragma GCC unroll 8
+  for (std::size_t k = 1; k < K; ++k) fresh[k] = reduce2(st.cur[k] + reduce2(st.cur[k - 1] + st.old[k - 1]));
+  const std::int64_t out_row = s - last;
+  if constexpr (masked) {
+    if (out_row >= lo && out_row <= hi) next[out_row] = fresh[K - 1][V - 1];
+    const Vec steps = Vec{} + static_cast<std::uint32_t>(s);
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < K; ++k) {
+      const Vec rows = steps - lag[k];  // wraps above hi when negative
+      const Mask inside = (rows >= 1u) & (rows <= static_cast<std::uint32_t>(hi));
+      const Mask dead = (rows == static_cast<std::uint32_t>(n)) & even[k];
+      fresh[k] = (inside & ~dead) ? fresh[k] : Vec{};
+    }
+  } else {
+    next[out_row] = fresh[K - 1][V - 1];
+  }
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < K; ++k) st.old[k] = st.cur[k], st.cur[k] = fresh[k];
+  st.g2 = st.g1;
+  st.g1 = Lanes<V>::shift_in(st.cur[K - 1], prev[s]);
+}
+
+template <std::size_t V, std::size_t K>
+HEXPATHS_INLINE void run(const std::uint32_t* __restrict prev, std::int64_t y, std::int64_t n, std::int64_t lo,
+                         std::int64_t hi, std::uint32_t* __restrict next) {
+  using Vec = typename Lanes<V>::Vec;
+  using Mask = typename Lanes<V>::Mask;
+  constexpr std::size_t C = K * V;
+  // offset[j]: how many rows column y + j runs behind column y (row r of
+  // column y + j is computed at step r + offset[j]).
+  std::int64_t offset[C + 1];
+  offset[0] = 0;
+  for (std::size_t j = 1; j <= C; ++j) offset[j] = offset[j - 1] + ((y + static_cast<std::int64_t>(j) - 1) % 2 != 0 ? 2 : 1);
+  Vec lag[K];
+  Mask even[K];  // lanes whose column is even: its last cell passes nothing on
+  for (std::size_t k = 0; k < K; ++k) {
+    for (std::size_t i = 0; i < V; ++i) lag[k][i] = static_cast<std::uint32_t>(offset[1 + k + i * K]);
+    even[k] = (y + 1 + static_cast<std::int64_t>(k)) % 2 == 0 ? ~Mask{} : Mask{};
+  }
+  const std::int64_t first = offset[1], last = offset[C];
+  const std::int64_t begin = lo + first, end = hi + last;
+  // Before its first step every column is above its band: zeros, and the
+  // source column's rows in lane 0 of the shifted vectors.
+  State<V, K> st{};
+  st.g1 = Lanes<V>::shift_in(Vec{}, prev[begin - 1]);
+  st.g2 = Lanes<V>::shift_in(Vec{}, prev[begin - 2]);
+  // Unmasked steps: every lane's row in [1, hi - 1].
+  const std::int64_t body_begin = std::max(begin, last + 1), body_end = hi - 1 + first;
+  std::int64_t s = begin;
+  for (; s <= end && s < body_begin; ++s) step<V, K, true>(st, prev, s, last, lag, even, n, lo, hi, next);
+  for (; s <= body_end; ++s) step<V, K, false>(st, prev, s, last, lag, even, n, lo, hi, next);
+  for (; s <= end; ++s) step<V, K, true>(st, prev, s, last, lag, even, n, lo, hi, next);
+}
+
+#define HEXPATHS_WAVEFRONT(target_name, lanes, vectors)                                                     \
+  __attribute__((target(target_name))) void wavefront_##lanes##_##vectors(                                   \
+      const std::uint32_t* __restrict prev, std::int64_t y, std::int64_t n, std::int64_t lo, std::int64_t hi, \
+      std::uint32_t* __restrict next) {                                                                       \
+    run<lanes, vectors>(prev, y, n, lo, hi, next);                                                            \
+  }
+
+HEXPATHS_WAVEFRONT("avx512f", 16, 2)
+HEXPATHS_WAVEFRONT("avx512f", 16, 4)
+HEXPATHS_WAVEFRONT("avx512f", 16, 8)
+HEXPATHS_WAVEFRONT("avx2", 8, 2)
+HEXPATHS_WAVEFRONT("avx2", 8, 4)
+
+bool has_avx512() { return __builtin_cpu_supports("avx512f"); }
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+#else
+
+bool has_avx512() { return false; }
+bool has_avx2() { return false; }
+
+#endif
+
+}  // namespace
+
+bool wavefront_available(Wavefront w) {
+  switch (w) {
+    case Wavefront::kNone:
+    case Wavefront::kChosen: return false;
+    case Wavefront::kAvx2By2:
+    case Wavefront::kAvx2By4: return has_avx2();
+    case Wavefront::kAvx512By2:
+    case Wavefront::kAvx512By4:
+    case Wavefront::kAvx512By8: return has_avx512();
+  }
+  return false;
+}
+
+std::int64_t wavefront_columns(Wavefront w) {
+  switch (w) {
+    case Wavefront::kNone:
+    case Wavefront::kChosen: return 0;
+    case Wavefront::kAvx2By2: return 16;
+    case Wavefront::kAvx2By4: return 32;
+    case Wavefront::kAvx512By2: return 32;
+    case Wavefront::kAvx512By4: return 64;
+    case Wavefront::kAvx512By8: return 128;
+  }
+  return 0;
+}
+
+Wavefront choose_wavefront(std::int64_t rows) {
+  // Measured: on shorter bands the ramps cost more than the width gains.
+  if (has_avx512())
+    return rows >= 40'000 ? Wavefront::kAvx512By8
+           : rows >= 2'048 ? Wavefront::kAvx512By4
+           : rows >= 256   ? Wavefront::kAvx512By2
+                           : Wavefront::kNone;
+  if (has_avx2()) return rows >= 1'024 ? Wavefront::kAvx2By4 : rows >= 128 ? Wavefront::kAvx2By2 : Wavefront::kNone;
+  return Wavefront::kNone;
+}
+
+void step_wavefront(Wavefront w, const std::uint32_t* prev, std::int64_t y, std::int64_t n, std::int64_t lo,
+                    std::int64_t hi, std::uint32_t* next) {
+  assert(wavefront_available(w) && 1 <= lo && lo <= hi && hi <= n && y >= 1);
+#if defined(__x86_64__)
+  switch (w) {
+    case Wavefront::kAvx2By2: return wavefront_8_2(prev, y, n, lo, hi, next);
+    case Wavefront::kAvx2By4: return wavefront_8_4(prev, y, n, lo, hi, next);
+    case Wavefront::kAvx512By2: return wavefront_16_2(prev, y, n, lo, hi, next);
+    case Wavefront::kAvx512By4: return wavefront_16_4(prev, y, n, lo, hi, next);
+    case Wavefront::kAvx512By8: return wavefront_16_8(prev, y, n, lo, hi, next);
+    case Wavefront::kNone:
+    case Wavefront::kChosen: break;
+  }
+#else
+  (void)prev, (void)y, (void)n, (void)lo, (void)hi, (void)next;
+#endif
+}
+
+}  // namespace hexpaths::detail
