@@ -185,6 +185,15 @@ std::int64_t wavefront_columns(Wavefront w) {
   return 0;
 }
 
+Wavefront narrower(Wavefront w) {
+  switch (w) {
+    case Wavefront::kAvx512By8: return Wavefront::kAvx512By4;
+    case Wavefront::kAvx512By4: return Wavefront::kAvx512By2;
+    case Wavefront::kAvx2By4: return Wavefront::kAvx2By2;
+    default: return Wavefront::kNone;
+  }
+}
+
 Wavefront choose_wavefront(std::int64_t rows) {
   // Measured: on shorter bands the ramps cost more than the width gains.
   if (has_avx512())

@@ -29,6 +29,10 @@ std::int64_t wavefront_columns(Wavefront w);
 // rows) or cannot run. Complexity: O(1).
 Wavefront choose_wavefront(std::int64_t rows);
 
+// The variant of the same instruction set with half the vectors, or kNone.
+// Complexity: O(1).
+Wavefront narrower(Wavefront w);
+
 // Computes column y + wavefront_columns(w) into `next` from column y in
 // `prev`, with the contract of step_block (column_block.hpp): prev holds
 // column y's counts on rows [lo - 1, hi + 1] (0 at row n + 1, and at row n

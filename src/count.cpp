@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "column_block.hpp"
+#include "column_buffer.hpp"
 #include "column_wavefront.hpp"
 #include "count_internal.hpp"
 #include "hexpaths/limits.hpp"
@@ -150,27 +151,31 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
   // nothing is written above it. Below the band a block leaves rows it
   // computed past the band's bottom edge; the next block reads no row below
   // that edge but the sink under row n, which stays 0.
-  std::vector<std::uint32_t> dp(frame.rows(), 0), next(frame.rows(), 0);
-  std::fill(dp.begin() + frame.lo(k.b), dp.begin() + frame.hi(k.b) + 1, 1u);
+  ColumnBuffer dp(frame.rows()), next(frame.rows());
+  std::fill(dp.data() + frame.lo(k.b), dp.data() + frame.hi(k.b) + 1, 1u);
   const std::int64_t total = k.d - k.b + 1, n = frame.n();
   const bool bottom_in_buffer = n <= frame.hi(k.b);
   if (progress) progress(1, total);
 
-  // Wavefront steps while they fit, blocks of kBlockColumns for the rest.
-  if (wide == Wavefront::kChosen) wide = choose_wavefront(frame.hi(k.b) - frame.lo(k.d) + 1);
-  const std::int64_t width = wavefront_columns(wide);
+  // Wavefront steps while they fit, then narrower ones of the same
+  // instruction set for the rest, then blocks of kBlockColumns.
+  const bool chosen = wide == Wavefront::kChosen;
+  if (chosen) wide = choose_wavefront(frame.hi(k.b) - frame.lo(k.d) + 1);
   std::int64_t y = k.b;
-  for (; width > 0 && k.d - y >= width; y += width) {
-    if (y % 2 == 0 && bottom_in_buffer) dp[static_cast<std::size_t>(n)] = 0;  // passes nothing on
-    step_wavefront(wide, dp.data(), y, n, frame.lo(y + width), frame.hi(y + 1), next.data());
-    std::swap(dp, next);
-    if (progress) progress(y + width - k.b + 1, total);
+  for (Wavefront w = wide; w != Wavefront::kNone; w = chosen ? narrower(w) : Wavefront::kNone) {
+    const std::int64_t width = wavefront_columns(w);
+    for (; k.d - y >= width; y += width) {
+      if (y % 2 == 0 && bottom_in_buffer) dp[static_cast<std::size_t>(n)] = 0;  // passes nothing on
+      step_wavefront(w, dp.data(), y, n, frame.lo(y + width), frame.hi(y + 1), next.data());
+      swap(dp, next);
+      if (progress) progress(y + width - k.b + 1, total);
+    }
   }
   while (y < k.d) {
     const std::int64_t out = std::min(y + kBlockColumns, k.d);
     if (y % 2 == 0 && bottom_in_buffer) dp[static_cast<std::size_t>(n)] = 0;  // passes nothing on
     step_block(dp.data(), y, out - y, n, frame.lo(out), frame.hi(y + 1), next.data());
-    std::swap(dp, next);
+    swap(dp, next);
     y = out;
     if (progress) progress(y - k.b + 1, total);
   }
