@@ -188,20 +188,19 @@ std::int64_t wavefront_columns(Wavefront w) {
 Wavefront narrower(Wavefront w) {
   switch (w) {
     case Wavefront::kAvx512By8: return Wavefront::kAvx512By4;
-    case Wavefront::kAvx512By4: return Wavefront::kAvx512By2;
+    case Wavefront::kAvx512By4: return has_avx2() ? Wavefront::kAvx2By4 : Wavefront::kAvx512By2;
     case Wavefront::kAvx2By4: return Wavefront::kAvx2By2;
     default: return Wavefront::kNone;
   }
 }
 
 Wavefront choose_wavefront(std::int64_t rows) {
-  // Measured: on shorter bands the ramps cost more than the width gains.
-  if (has_avx512())
-    return rows >= 40'000 ? Wavefront::kAvx512By8
-           : rows >= 2'048 ? Wavefront::kAvx512By4
-           : rows >= 256   ? Wavefront::kAvx512By2
-                           : Wavefront::kNone;
-  if (has_avx2()) return rows >= 1'024 ? Wavefront::kAvx2By4 : rows >= 128 ? Wavefront::kAvx2By2 : Wavefront::kNone;
+  // Measured: on shorter bands the ramps cost more than the width gains,
+  // and AVX2's four vectors beat AVX-512's two.
+  if (has_avx512() && rows >= 40'000) return Wavefront::kAvx512By8;
+  if (has_avx512() && rows >= 2'048) return Wavefront::kAvx512By4;
+  if (has_avx2() && rows >= 48) return Wavefront::kAvx2By4;
+  if (has_avx512() && rows >= 256) return Wavefront::kAvx512By2;
   return Wavefront::kNone;
 }
 
