@@ -70,10 +70,21 @@ struct State {
 
 // Step s. With masked, lanes outside rows [1, hi] become 0, and so do the
 // last cells of even columns once computed.
-template <std::size_t V, std::size_t K, bool masked>
+// Where a step records the counts of one row in every column: the row, the
+// first and last step at which each vector's lanes pass it, and the
+// output (column y + j at index j - 1).
+template <std::size_t K>
+struct Capture {
+  std::int64_t row = 0;
+  std::int64_t first[K] = {}, last[K] = {};
+  std::uint32_t* out = nullptr;
+};
+
+template <std::size_t V, std::size_t K, bool masked, bool capturing>
 HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev, std::int64_t s, std::int64_t last,
                           const typename Lanes<V>::Vec (&lag)[K], const typename Lanes<V>::Mask (&even)[K],
-                          std::int64_t n, std::int64_t lo, std::int64_t hi, std::uint32_t* __restrict next) {
+                          std::int64_t n, std::int64_t lo, std::int64_t hi, std::uint32_t* __restrict next,
+                          const Capture<K>& capture) {
   using Vec = typename Lanes<V>::Vec;
   using Mask = typename Lanes<V>::Mask;
   // The inflow is reduced apart from the running value, so that only one
@@ -82,6 +93,12 @@ HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev,
   fresh[0] = reduce2(st.cur[0] + reduce2(st.g1 + st.g2));
 #pragma GCC unroll 8
   for (std::size_t k = 1; k < K; ++k) fresh[k] = reduce2(st.cur[k] + reduce2(st.cur[k - 1] + st.old[k - 1]));
+  if constexpr (capturing) {
+    for (std::size_t k = 0; k < K; ++k)
+      if (s >= capture.first[k] && s <= capture.last[k])
+        for (std::size_t i = 0; i < V; ++i)
+          if (s - static_cast<std::int64_t>(lag[k][i]) == capture.row) capture.out[k + i * K] = fresh[k][i];
+  }
   const std::int64_t out_row = s - last;
   if constexpr (masked) {
     if (out_row >= lo && out_row <= hi) next[out_row] = fresh[K - 1][V - 1];
@@ -102,9 +119,10 @@ HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev,
   st.g1 = Lanes<V>::shift_in(st.cur[K - 1], prev[s]);
 }
 
-template <std::size_t V, std::size_t K>
+template <std::size_t V, std::size_t K, bool capturing>
 HEXPATHS_INLINE void run(const std::uint32_t* __restrict prev, std::int64_t y, std::int64_t n, std::int64_t lo,
-                         std::int64_t hi, std::uint32_t* __restrict next) {
+                         std::int64_t hi, std::uint32_t* __restrict next, std::int64_t capture_row,
+                         std::uint32_t* captured) {
   using Vec = typename Lanes<V>::Vec;
   using Mask = typename Lanes<V>::Mask;
   constexpr std::size_t C = K * V;
@@ -126,19 +144,29 @@ HEXPATHS_INLINE void run(const std::uint32_t* __restrict prev, std::int64_t y, s
   State<V, K> st{};
   st.g1 = Lanes<V>::shift_in(Vec{}, prev[begin - 1]);
   st.g2 = Lanes<V>::shift_in(Vec{}, prev[begin - 2]);
+  Capture<K> capture;
+  if constexpr (capturing) {
+    capture.row = capture_row, capture.out = captured;
+    for (std::size_t k = 0; k < K; ++k)
+      capture.first[k] = capture_row + lag[k][0], capture.last[k] = capture_row + lag[k][V - 1];
+  }
   // Unmasked steps: every lane's row in [1, hi - 1].
   const std::int64_t body_begin = std::max(begin, last + 1), body_end = hi - 1 + first;
   std::int64_t s = begin;
-  for (; s <= end && s < body_begin; ++s) step<V, K, true>(st, prev, s, last, lag, even, n, lo, hi, next);
-  for (; s <= body_end; ++s) step<V, K, false>(st, prev, s, last, lag, even, n, lo, hi, next);
-  for (; s <= end; ++s) step<V, K, true>(st, prev, s, last, lag, even, n, lo, hi, next);
+  for (; s <= end && s < body_begin; ++s)
+    step<V, K, true, capturing>(st, prev, s, last, lag, even, n, lo, hi, next, capture);
+  for (; s <= body_end; ++s) step<V, K, false, capturing>(st, prev, s, last, lag, even, n, lo, hi, next, capture);
+  for (; s <= end; ++s) step<V, K, true, capturing>(st, prev, s, last, lag, even, n, lo, hi, next, capture);
 }
 
-#define HEXPATHS_WAVEFRONT(target_name, lanes, vectors)                                                     \
-  __attribute__((target(target_name))) void wavefront_##lanes##_##vectors(                                   \
-      const std::uint32_t* __restrict prev, std::int64_t y, std::int64_t n, std::int64_t lo, std::int64_t hi, \
-      std::uint32_t* __restrict next) {                                                                       \
-    run<lanes, vectors>(prev, y, n, lo, hi, next);                                                            \
+#define HEXPATHS_WAVEFRONT(target_name, lanes, vectors)                                                      \
+  __attribute__((target(target_name))) void wavefront_##lanes##_##vectors(                                    \
+      const std::uint32_t* __restrict prev, std::int64_t y, std::int64_t n, std::int64_t lo, std::int64_t hi,  \
+      std::uint32_t* __restrict next, std::int64_t capture_row, std::uint32_t* captured) {                     \
+    if (captured != nullptr)                                                                                   \
+      run<lanes, vectors, true>(prev, y, n, lo, hi, next, capture_row, captured);                              \
+    else                                                                                                       \
+      run<lanes, vectors, false>(prev, y, n, lo, hi, next, 0, nullptr);                                        \
   }
 
 HEXPATHS_WAVEFRONT("avx512f", 16, 2)
@@ -205,20 +233,21 @@ Wavefront choose_wavefront(std::int64_t rows) {
 }
 
 void step_wavefront(Wavefront w, const std::uint32_t* prev, std::int64_t y, std::int64_t n, std::int64_t lo,
-                    std::int64_t hi, std::uint32_t* next) {
+                    std::int64_t hi, std::uint32_t* next, std::int64_t capture_row, std::uint32_t* captured) {
   assert(wavefront_available(w) && 1 <= lo && lo <= hi && hi <= n && y >= 1);
+  assert(captured == nullptr || (1 <= capture_row && capture_row <= hi));
 #if defined(__x86_64__)
   switch (w) {
-    case Wavefront::kAvx2By2: return wavefront_8_2(prev, y, n, lo, hi, next);
-    case Wavefront::kAvx2By4: return wavefront_8_4(prev, y, n, lo, hi, next);
-    case Wavefront::kAvx512By2: return wavefront_16_2(prev, y, n, lo, hi, next);
-    case Wavefront::kAvx512By4: return wavefront_16_4(prev, y, n, lo, hi, next);
-    case Wavefront::kAvx512By8: return wavefront_16_8(prev, y, n, lo, hi, next);
+    case Wavefront::kAvx2By2: return wavefront_8_2(prev, y, n, lo, hi, next, capture_row, captured);
+    case Wavefront::kAvx2By4: return wavefront_8_4(prev, y, n, lo, hi, next, capture_row, captured);
+    case Wavefront::kAvx512By2: return wavefront_16_2(prev, y, n, lo, hi, next, capture_row, captured);
+    case Wavefront::kAvx512By4: return wavefront_16_4(prev, y, n, lo, hi, next, capture_row, captured);
+    case Wavefront::kAvx512By8: return wavefront_16_8(prev, y, n, lo, hi, next, capture_row, captured);
     case Wavefront::kNone:
     case Wavefront::kChosen: break;
   }
 #else
-  (void)prev, (void)y, (void)n, (void)lo, (void)hi, (void)next;
+  (void)prev, (void)y, (void)n, (void)lo, (void)hi, (void)next, (void)capture_row, (void)captured;
 #endif
 }
 

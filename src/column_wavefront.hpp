@@ -41,9 +41,14 @@ Wavefront narrower(Wavefront w);
 // column y + columns on rows [lo, hi'] where hi' is that column's band
 // edge, and 0 above lo. lo: the band's top in column y + columns; hi: its
 // bottom in column y + 1.
-// Constraints: wavefront_available(w); the above; 1 <= lo <= hi <= n.
+// With `captured`, also records the count of row capture_row in every
+// column computed: column y + j at captured[j - 1] (a lane's own count,
+// before the last cell of an even column is cleared).
+// Constraints: wavefront_available(w); the above; 1 <= lo <= hi <= n;
+// with captured, 1 <= capture_row <= hi and room for `columns` counts.
 // Complexity: O(hi - lo + 2 × columns) steps of K vector additions.
 void step_wavefront(Wavefront w, const std::uint32_t* prev, std::int64_t y, std::int64_t n, std::int64_t lo,
-                    std::int64_t hi, std::uint32_t* next);
+                    std::int64_t hi, std::uint32_t* next, std::int64_t capture_row = 0,
+                    std::uint32_t* captured = nullptr);
 
 }  // namespace hexpaths::detail

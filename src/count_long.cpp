@@ -14,6 +14,10 @@
 #include <vector>
 
 #include <algorithm>
+
+#include "column_block.hpp"
+#include "column_buffer.hpp"
+#include "column_wavefront.hpp"
 #include "count_internal.hpp"
 #include "modular.hpp"
 
@@ -29,22 +33,38 @@ std::uint32_t count_long(const Case& k, const SweepProgress& progress) {
   const std::int64_t gap = k.d - k.b, first = gap % 2;
   const auto target = static_cast<std::uint64_t>(gap / 2);
   const auto terms = static_cast<std::size_t>(std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(k.n) + 2, target + 1));
-  const auto rows = static_cast<std::size_t>(k.n + 2);
-  std::vector<std::uint32_t> dp(rows, 0), next(rows, 0);
-  std::fill(dp.begin() + k.a, dp.begin() + k.n + 1, 1u);
-  std::int64_t y = k.b;
-  const auto advance = [&] {
-    step_column(dp.data(), y % 2 == 1, k.n, 1, k.n, next.data());
-    std::swap(dp, next);
-    ++y;
+  const std::int64_t columns = first + 2 * static_cast<std::int64_t>(terms - 1);  // past column b
+
+  // Row c of every column from b to b + columns, swept in whole columns:
+  // wavefront steps that record it as they pass, then single columns.
+  std::vector<std::uint32_t> end_row(static_cast<std::size_t>(columns) + 1);
+  ColumnBuffer dp(static_cast<std::size_t>(k.n + 2 + kBlockPadding)), next(dp.size());
+  std::fill(dp.data() + k.a, dp.data() + k.n + 1, 1u);
+  end_row[0] = dp[static_cast<std::size_t>(k.c)];
+  const Wavefront wide = block_step_available() ? choose_wavefront(k.n) : Wavefront::kNone;
+  const std::int64_t width = wavefront_columns(wide);
+  std::int64_t done = 0;  // columns past b swept
+  const auto report = [&] {
+    if (progress) progress(done / 2 + 1, columns / 2 + 1);
   };
-  if (first == 1) advance();
-  std::vector<std::uint32_t> sequence{dp[static_cast<std::size_t>(k.c)]};
-  while (sequence.size() < terms) {
-    advance(), advance();
-    sequence.push_back(dp[static_cast<std::size_t>(k.c)]);
-    if (progress) progress(static_cast<std::int64_t>(sequence.size()), static_cast<std::int64_t>(terms));
+  for (; width > 0 && columns - done >= width; done += width) {
+    const std::int64_t y = k.b + done;
+    if (y % 2 == 0) dp[static_cast<std::size_t>(k.n)] = 0;  // passes nothing on
+    step_wavefront(wide, dp.data(), y, k.n, 1, k.n, next.data(), k.c, end_row.data() + done + 1);
+    swap(dp, next);
+    report();
   }
+  // The single steps read row n of an even column themselves; it is 0 in
+  // the buffer only when a wavefront step cleared it, and then it was a
+  // count no step reads any more.
+  for (; done < columns; ++done) {
+    step_column(dp.data(), (k.b + done) % 2 == 1, k.n, 1, k.n, next.data());
+    swap(dp, next);
+    end_row[static_cast<std::size_t>(done + 1)] = dp[static_cast<std::size_t>(k.c)];
+    report();
+  }
+  std::vector<std::uint32_t> sequence(terms);
+  for (std::size_t i = 0; i < terms; ++i) sequence[i] = end_row[static_cast<std::size_t>(first) + 2 * i];
   return modular::recurrent_term(sequence, target);
 }
 

@@ -206,8 +206,9 @@ std::string describe(const Case& k) {
          ") -> (" + std::to_string(k.c) + "," + std::to_string(k.d) + ")";
 }
 
-// The long route against the column sweep: few rows (1 to 4 among them),
-// every parity of start and end, starts equal to ends.
+// The long route against the column sweep: few rows (1 to 4 among them,
+// and enough for the wavefront that records the end row), every parity of
+// start and end, starts equal to ends.
 TEST(CountRouteTest, LongRouteMatchesTheSweep) {
   std::mt19937_64 random(16);
   const auto pick = [&](std::int64_t lo, std::int64_t hi) {
@@ -215,7 +216,7 @@ TEST(CountRouteTest, LongRouteMatchesTheSweep) {
   };
   for (int trial = 0; trial < 400; ++trial) {
     Case k;
-    k.n = trial < 100 ? 1 + trial % 4 : pick(1, 40);
+    k.n = trial < 100 ? 1 + trial % 4 : trial < 300 ? pick(1, 40) : pick(48, 300);  // wavefronts from 48 rows
     k.m = pick(1, trial % 2 == 0 ? 60 : 1500);
     k.a = pick(1, k.n), k.c = pick(1, k.n);
     k.b = pick(1, k.m), k.d = pick(k.b, k.m);
