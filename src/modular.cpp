@@ -8,15 +8,6 @@ namespace hexpaths::modular {
 namespace {
 
 constexpr std::uint64_t kSquare = static_cast<std::uint64_t>(kModulus) * kModulus;
-// Sums of products are kept lazily below this bound: 16 squares of the
-// prime, and one product more still fits in 64 bits.
-constexpr std::uint64_t kLazyBound = 16 * kSquare;
-
-inline std::uint64_t lazy_add(std::uint64_t sum, std::uint64_t product) {
-  sum += product;
-  return sum >= kLazyBound ? sum - kLazyBound : sum;
-}
-
 // Schoolbook product into `out` (na + nb - 1 entries), for small sizes.
 // A product of two residues is below P^2 (about 2^60), so sums take four
 // products at a time, then lose 4 P^2 if they reach it: they stay below
