@@ -66,7 +66,7 @@ TEST(SolveTest, ReportsBadInputOnOneLine) {
        "hexpaths: <stdin>:1: 2000000000000000000 rows are more than the limit of 1000000000000000000\n"},
       {commands::kStdin, "10000000 100000\n1 1 10000000 100000\n", commands::kBadInput,
        "hexpaths: <stdin>: out of reach: 10000000 rows, and the end 99999 columns right of the start (the count "
-       "sweeps up to 20000000000 cells, and beyond that takes grids of up to 16000 rows, or ends up to 5000 "
+       "sweeps up to 40000000000 cells, and beyond that takes grids of up to 16000 rows, or ends up to 5000 "
        "columns right of the start)\n"},
       {commands::kStdin, std::string(5000, '1'), commands::kBadInput,
        "hexpaths: <stdin>: more than 4096 bytes, far more than a case file holds\n"},
@@ -151,7 +151,7 @@ TEST_F(CheckTest, NamesEveryFailingPair) {
             "7.in:2: end row 9 is outside 1..5\n"
             "8.out:1: the answer has a leading zero: 012\n"
             "9.in: out of reach: 10000000 rows, and the end 99999 columns right of the start (the count sweeps up "
-            "to 20000000000 cells, and beyond that takes grids of up to 16000 rows, or ends up to 5000 columns right "
+            "to 40000000000 cells, and beyond that takes grids of up to 16000 rows, or ends up to 5000 columns right "
             "of the start)\n"
             "12.out: cannot read: Is a directory\n"
             "21.out: no 21.in\n"

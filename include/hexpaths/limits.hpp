@@ -14,8 +14,10 @@ namespace hexpaths {
 // Keeps every row and column computation far from 64-bit overflow.
 inline constexpr std::int64_t kMaxRows = 1'000'000'000'000'000'000;
 inline constexpr std::int64_t kMaxColumns = 1'000'000'000'000'000'000;
-// The sweep: at most this many cells (about ten seconds on one core) ...
-inline constexpr std::int64_t kMaxSweptCells = 20'000'000'000;
+// The sweep: at most this many cells (measured on one core with AVX-512:
+// about 10 s on a band of 128 rows, the slowest shape it takes, 2 s on a
+// band of 10^6 rows) ...
+inline constexpr std::int64_t kMaxSweptCells = 40'000'000'000;
 // ... for bands of this many rows and more; thinner bands sweep fewer cells
 // a second, and their limit shrinks in proportion.
 inline constexpr std::int64_t kFullSpeedRows = 128;
