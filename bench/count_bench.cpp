@@ -43,7 +43,7 @@ void count(benchmark::State& state, Count method, Case k, Wavefront needs) {
 }
 
 Wavefront needs_of(Count method) {
-  if (method == &by_blocks<Wavefront::kAvx2By2>) return Wavefront::kAvx2By2;
+  if (method == &by_blocks<Wavefront::kAvx2By8>) return Wavefront::kAvx2By8;
   if (method == &by_blocks<Wavefront::kAvx2By4>) return Wavefront::kAvx2By4;
   if (method == &by_blocks<Wavefront::kAvx512By2>) return Wavefront::kAvx512By2;
   if (method == &by_blocks<Wavefront::kAvx512By4>) return Wavefront::kAvx512By4;
@@ -54,7 +54,7 @@ Wavefront needs_of(Count method) {
 void sweeps(const char* name, Case k) {
   const std::pair<const char*, Count> methods[] = {{"columns", &hexpaths::detail::count_paths_by_columns},
                                                    {"blocks", &by_blocks<Wavefront::kNone>},
-                                                   {"avx2x2", &by_blocks<Wavefront::kAvx2By2>},
+                                                   {"avx2x8", &by_blocks<Wavefront::kAvx2By8>},
                                                    {"avx2x4", &by_blocks<Wavefront::kAvx2By4>},
                                                    {"avx512x2", &by_blocks<Wavefront::kAvx512By2>},
                                                    {"avx512x4", &by_blocks<Wavefront::kAvx512By4>},

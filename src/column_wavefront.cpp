@@ -86,7 +86,6 @@ HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev,
                           std::int64_t n, std::int64_t lo, std::int64_t hi, std::uint32_t* __restrict next,
                           const Capture<K>& capture) {
   using Vec = typename Lanes<V>::Vec;
-  using Mask = typename Lanes<V>::Mask;
   // The inflow is reduced apart from the running value, so that only one
   // addition and one reduction lie on each vector's chain from step to step.
   Vec fresh[K];
@@ -102,13 +101,17 @@ HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev,
   const std::int64_t out_row = s - last;
   if constexpr (masked) {
     if (out_row >= lo && out_row <= hi) next[out_row] = fresh[K - 1][V - 1];
-    const Vec steps = Vec{} + static_cast<std::uint32_t>(s);
+    // One unsigned comparison for rows in [1, hi]: rows - 1 < hi, where
+    // rows below 1 wrap far above. (Written as masks of the value type, so
+    // that the compiler keeps them in vector registers.)
+    const Vec steps = Vec{} + static_cast<std::uint32_t>(s), below = Vec{} + static_cast<std::uint32_t>(hi),
+              last_row = Vec{} + static_cast<std::uint32_t>(n);
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < K; ++k) {
-      const Vec rows = steps - lag[k];  // wraps above hi when negative
-      const Mask inside = (rows >= 1u) & (rows <= static_cast<std::uint32_t>(hi));
-      const Mask dead = (rows == static_cast<std::uint32_t>(n)) & even[k];
-      fresh[k] = (inside & ~dead) ? fresh[k] : Vec{};
+      const Vec rows = steps - lag[k];
+      const Vec inside = reinterpret_cast<Vec>(rows - 1u < below);
+      const Vec dead = reinterpret_cast<Vec>(rows == last_row) & reinterpret_cast<const Vec&>(even[k]);
+      fresh[k] &= inside & ~dead;
     }
   } else {
     next[out_row] = fresh[K - 1][V - 1];
@@ -172,7 +175,7 @@ HEXPATHS_INLINE void run(const std::uint32_t* __restrict prev, std::int64_t y, s
 HEXPATHS_WAVEFRONT("avx512f", 16, 2)
 HEXPATHS_WAVEFRONT("avx512f", 16, 4)
 HEXPATHS_WAVEFRONT("avx512f", 16, 8)
-HEXPATHS_WAVEFRONT("avx2", 8, 2)
+HEXPATHS_WAVEFRONT("avx2", 8, 8)
 HEXPATHS_WAVEFRONT("avx2", 8, 4)
 
 bool has_avx512() { return __builtin_cpu_supports("avx512f"); }
@@ -191,8 +194,8 @@ bool wavefront_available(Wavefront w) {
   switch (w) {
     case Wavefront::kNone:
     case Wavefront::kChosen: return false;
-    case Wavefront::kAvx2By2:
-    case Wavefront::kAvx2By4: return has_avx2();
+    case Wavefront::kAvx2By4:
+    case Wavefront::kAvx2By8: return has_avx2();
     case Wavefront::kAvx512By2:
     case Wavefront::kAvx512By4:
     case Wavefront::kAvx512By8: return has_avx512();
@@ -204,7 +207,7 @@ std::int64_t wavefront_columns(Wavefront w) {
   switch (w) {
     case Wavefront::kNone:
     case Wavefront::kChosen: return 0;
-    case Wavefront::kAvx2By2: return 16;
+    case Wavefront::kAvx2By8: return 64;
     case Wavefront::kAvx2By4: return 32;
     case Wavefront::kAvx512By2: return 32;
     case Wavefront::kAvx512By4: return 64;
@@ -216,19 +219,21 @@ std::int64_t wavefront_columns(Wavefront w) {
 Wavefront narrower(Wavefront w) {
   switch (w) {
     case Wavefront::kAvx512By8: return Wavefront::kAvx512By4;
-    case Wavefront::kAvx512By4: return has_avx2() ? Wavefront::kAvx2By4 : Wavefront::kAvx512By2;
-    case Wavefront::kAvx2By4: return Wavefront::kAvx2By2;
+    case Wavefront::kAvx512By4: return Wavefront::kAvx512By2;
+    case Wavefront::kAvx2By8: return Wavefront::kAvx2By4;
     default: return Wavefront::kNone;
   }
 }
 
 Wavefront choose_wavefront(std::int64_t rows) {
-  // Measured: on shorter bands the ramps cost more than the width gains,
-  // and AVX2's four vectors beat AVX-512's two.
-  if (has_avx512() && rows >= 40'000) return Wavefront::kAvx512By8;
-  if (has_avx512() && rows >= 2'048) return Wavefront::kAvx512By4;
-  if (has_avx2() && rows >= 48) return Wavefront::kAvx2By4;
-  if (has_avx512() && rows >= 256) return Wavefront::kAvx512By2;
+  // Measured: on shorter bands the ramps at both ends of a step cost more
+  // than the width gains.
+  if (has_avx512())
+    return rows >= 4'096 ? Wavefront::kAvx512By8
+           : rows >= 1'024 ? Wavefront::kAvx512By4
+           : rows >= 48    ? Wavefront::kAvx512By2
+                           : Wavefront::kNone;
+  if (has_avx2()) return rows >= 1'024 ? Wavefront::kAvx2By8 : rows >= 48 ? Wavefront::kAvx2By4 : Wavefront::kNone;
   return Wavefront::kNone;
 }
 
@@ -238,7 +243,7 @@ void step_wavefront(Wavefront w, const std::uint32_t* prev, std::int64_t y, std:
   assert(captured == nullptr || (1 <= capture_row && capture_row <= hi));
 #if defined(__x86_64__)
   switch (w) {
-    case Wavefront::kAvx2By2: return wavefront_8_2(prev, y, n, lo, hi, next, capture_row, captured);
+    case Wavefront::kAvx2By8: return wavefront_8_8(prev, y, n, lo, hi, next, capture_row, captured);
     case Wavefront::kAvx2By4: return wavefront_8_4(prev, y, n, lo, hi, next, capture_row, captured);
     case Wavefront::kAvx512By2: return wavefront_16_2(prev, y, n, lo, hi, next, capture_row, captured);
     case Wavefront::kAvx512By4: return wavefront_16_4(prev, y, n, lo, hi, next, capture_row, captured);

@@ -14,7 +14,7 @@ namespace hexpaths::detail {
 
 // The variants: the instruction set and the number of vectors K; kChosen
 // stands for choose_wavefront's choice where a caller takes one.
-enum class Wavefront { kNone, kAvx2By2, kAvx2By4, kAvx512By2, kAvx512By4, kAvx512By8, kChosen };
+enum class Wavefront { kNone, kAvx2By4, kAvx2By8, kAvx512By2, kAvx512By4, kAvx512By8, kChosen };
 
 // True when this processor can run `w`. Complexity: O(1).
 bool wavefront_available(Wavefront w);

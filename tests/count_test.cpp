@@ -89,7 +89,7 @@ struct Sweep {
 };
 
 const Sweep kSweeps[] = {{"ByColumns", Wavefront::kChosen},       {"ByBlocks", Wavefront::kNone},
-                         {"Avx2By2", Wavefront::kAvx2By2},        {"Avx2By4", Wavefront::kAvx2By4},
+                         {"Avx2By4", Wavefront::kAvx2By4},        {"Avx2By8", Wavefront::kAvx2By8},
                          {"Avx512By2", Wavefront::kAvx512By2},    {"Avx512By4", Wavefront::kAvx512By4},
                          {"Avx512By8", Wavefront::kAvx512By8}};
 
