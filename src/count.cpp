@@ -103,8 +103,8 @@ std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std:
 __extension__ typedef __int128 Wide;
 
 // Bands of fewer rows than this are swept column by column (measured:
-// blocks are slower below 8 rows).
-constexpr std::int64_t kBlockRows = 8;
+// the vector steps are slower up to about 12 rows).
+constexpr std::int64_t kBlockRows = 16;
 
 Wide saturating(Wide value) { return std::min<Wide>(value, std::numeric_limits<std::int64_t>::max()); }
 
