@@ -61,15 +61,15 @@ HEXPATHS_INLINE Vec reduce2(Vec x) {
 }
 
 // The wavefront's registers: each vector's values of the last two steps,
-// and vector K - 1's shifted in front of the source column's.
+// in two arrays that trade roles every step (the older one receives the
+// new values, so nothing is copied), and vector K - 1's shifted in front
+// of the source column's.
 template <std::size_t V, std::size_t K>
 struct State {
   using Vec = typename Lanes<V>::Vec;
-  Vec cur[K], old[K], g1, g2;
+  Vec a[K], b[K], g1, g2;
 };
 
-// Step s. With masked, lanes outside rows [1, hi] become 0, and so do the
-// last cells of even columns once computed.
 // Where a step records the counts of one row in every column: the row, the
 // first and last step at which each vector's lanes pass it, and the
 // output (column y + j at index j - 1).
@@ -80,18 +80,23 @@ struct Capture {
   std::uint32_t* out = nullptr;
 };
 
+// Step s: `cur` holds the values of step s - 1, `old` those of s - 2 and
+// receives those of step s. With masked, lanes outside rows [1, hi] become
+// 0, and so do the last cells of even columns once computed.
 template <std::size_t V, std::size_t K, bool masked, bool capturing>
-HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev, std::int64_t s, std::int64_t last,
-                          const typename Lanes<V>::Vec (&lag)[K], const typename Lanes<V>::Mask (&even)[K],
-                          std::int64_t n, std::int64_t lo, std::int64_t hi, std::uint32_t* __restrict next,
-                          const Capture<K>& capture) {
+HEXPATHS_INLINE void step(typename Lanes<V>::Vec (&cur)[K], typename Lanes<V>::Vec (&old)[K],
+                          typename Lanes<V>::Vec& g1, typename Lanes<V>::Vec& g2, const std::uint32_t* __restrict prev,
+                          std::int64_t s, std::int64_t last, const typename Lanes<V>::Vec (&lag)[K],
+                          const typename Lanes<V>::Mask (&even)[K], std::int64_t n, std::int64_t lo, std::int64_t hi,
+                          std::uint32_t* __restrict next, const Capture<K>& capture) {
   using Vec = typename Lanes<V>::Vec;
-  // The inflow is reduced apart from the running value, so that only one
-  // addition and one reduction lie on each vector's chain from step to step.
-  Vec fresh[K];
-  fresh[0] = reduce2(st.cur[0] + reduce2(st.g1 + st.g2));
+  // From the last vector down, so that old[k - 1] is still step s - 2's
+  // when vector k reads it. The inflow is reduced apart from the running
+  // value: one addition and one reduction on each vector's chain.
 #pragma GCC unroll 8
-  for (std::size_t k = 1; k < K; ++k) fresh[k] = reduce2(st.cur[k] + reduce2(st.cur[k - 1] + st.old[k - 1]));
+  for (std::size_t k = K - 1; k > 0; --k) old[k] = reduce2(cur[k] + reduce2(cur[k - 1] + old[k - 1]));
+  old[0] = reduce2(cur[0] + reduce2(g1 + g2));
+  Vec (&fresh)[K] = old;
   if constexpr (capturing) {
     for (std::size_t k = 0; k < K; ++k)
       if (s >= capture.first[k] && s <= capture.last[k])
@@ -116,10 +121,8 @@ HEXPATHS_INLINE void step(State<V, K>& st, const std::uint32_t* __restrict prev,
   } else {
     next[out_row] = fresh[K - 1][V - 1];
   }
-#pragma GCC unroll 8
-  for (std::size_t k = 0; k < K; ++k) st.old[k] = st.cur[k], st.cur[k] = fresh[k];
-  st.g2 = st.g1;
-  st.g1 = Lanes<V>::shift_in(st.cur[K - 1], prev[s]);
+  g2 = g1;
+  g1 = Lanes<V>::shift_in(fresh[K - 1], prev[s]);
 }
 
 template <std::size_t V, std::size_t K, bool capturing>
@@ -144,7 +147,7 @@ HEXPATHS_INLINE void run(const std::uint32_t* __restrict prev, std::int64_t y, s
   const std::int64_t begin = lo + first, end = hi + last;
   // Before its first step every column is above its band: zeros, and the
   // source column's rows in lane 0 of the shifted vectors.
-  State<V, K> st{};
+  State<V, K> st{};  // a: step begin - 1, b: step begin - 2, all zeros
   st.g1 = Lanes<V>::shift_in(Vec{}, prev[begin - 1]);
   st.g2 = Lanes<V>::shift_in(Vec{}, prev[begin - 2]);
   Capture<K> capture;
@@ -153,13 +156,29 @@ HEXPATHS_INLINE void run(const std::uint32_t* __restrict prev, std::int64_t y, s
     for (std::size_t k = 0; k < K; ++k)
       capture.first[k] = capture_row + lag[k][0], capture.last[k] = capture_row + lag[k][V - 1];
   }
-  // Unmasked steps: every lane's row in [1, hi - 1].
+  // Unmasked steps: every lane's row in [1, hi - 1]. Steps go in pairs, a
+  // and b trading roles.
   const std::int64_t body_begin = std::max(begin, last + 1), body_end = hi - 1 + first;
   std::int64_t s = begin;
-  for (; s <= end && s < body_begin; ++s)
-    step<V, K, true, capturing>(st, prev, s, last, lag, even, n, lo, hi, next, capture);
-  for (; s <= body_end; ++s) step<V, K, false, capturing>(st, prev, s, last, lag, even, n, lo, hi, next, capture);
-  for (; s <= end; ++s) step<V, K, true, capturing>(st, prev, s, last, lag, even, n, lo, hi, next, capture);
+  bool a_is_cur = true;
+  const auto one = [&](auto masked) {
+    if (a_is_cur)
+      step<V, K, decltype(masked)::value, capturing>(st.a, st.b, st.g1, st.g2, prev, s, last, lag, even, n, lo, hi,
+                                                     next, capture);
+    else
+      step<V, K, decltype(masked)::value, capturing>(st.b, st.a, st.g1, st.g2, prev, s, last, lag, even, n, lo, hi,
+                                                     next, capture);
+    a_is_cur = !a_is_cur;
+    ++s;
+  };
+  while (s <= end && s < body_begin) one(std::true_type{});
+  if (!a_is_cur && s <= body_end) one(std::false_type{});
+  for (; s + 1 <= body_end; s += 2) {
+    step<V, K, false, capturing>(st.a, st.b, st.g1, st.g2, prev, s, last, lag, even, n, lo, hi, next, capture);
+    step<V, K, false, capturing>(st.b, st.a, st.g1, st.g2, prev, s + 1, last, lag, even, n, lo, hi, next, capture);
+  }
+  while (s <= body_end) one(std::false_type{});
+  while (s <= end) one(std::true_type{});
 }
 
 #define HEXPATHS_WAVEFRONT(target_name, lanes, vectors)                                                      \
