@@ -33,7 +33,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook(con
   for (std::size_t i = 0; i + 1 < na + nb; ++i) out[i] = static_cast<std::uint32_t>(sums[i] % kModulus);
 }
 
-constexpr std::size_t kKaratsubaCutoff = 64;
+constexpr std::size_t kKaratsubaCutoff = 96;
 
 // Scratch space for one product: Karatsuba takes from it as it recurses.
 struct Scratch {
