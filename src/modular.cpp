@@ -33,6 +33,34 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook(con
   for (std::size_t i = 0; i + 1 < na + nb; ++i) out[i] = static_cast<std::uint32_t>(sums[i] % kModulus);
 }
 
+// The square of a (n entries) into `out`: each product a_i a_j with i < j
+// once, doubled at the end, and the squares a_i^2; half the products of
+// schoolbook(a, n, a, n). Sums stay below 8 P^2 as there, so twice them and
+// a square more still fit in 64 bits.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook_square(const std::uint32_t* a,
+                                                                                    std::size_t n,
+                                                                                    std::uint64_t* sums,
+                                                                                    std::uint32_t* out) {
+  constexpr std::int64_t kFour = static_cast<std::int64_t>(4 * kSquare);
+  std::fill(sums, sums + 2 * n - 1, 0);
+  for (std::size_t first = 0; first < n; first += 4) {
+    const std::size_t last = std::min(n, first + 4);
+    for (std::size_t i = first; i < last; ++i) {
+      const std::uint64_t x = a[i];
+      std::uint64_t* row = sums + i;
+      for (std::size_t j = i + 1; j < n; ++j) row[j] += x * a[j];
+    }
+    auto* signed_sums = reinterpret_cast<std::int64_t*>(sums);
+    for (std::size_t k = first; k < last + n - 1; ++k)
+      signed_sums[k] -= signed_sums[k] >= kFour ? kFour : 0;
+  }
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    std::uint64_t twice = 2 * sums[k];
+    if (k % 2 == 0) twice += static_cast<std::uint64_t>(a[k / 2]) * a[k / 2];
+    out[k] = static_cast<std::uint32_t>(twice % kModulus);
+  }
+}
+
 constexpr std::size_t kKaratsubaCutoff = 96;
 
 // Scratch space for one product: Karatsuba takes from it as it recurses.
@@ -47,20 +75,26 @@ struct Scratch {
   }
 };
 
-// out[0, 2n - 1) = a[0, n) × b[0, n).
+// out[0, 2n - 1) = a[0, n) × b[0, n); a square when a == b, which stays
+// one down the recursion.
 void karatsuba(const std::uint32_t* a, const std::uint32_t* b, std::size_t n, std::uint32_t* out, Scratch& scratch) {
+  const bool square = a == b;
   if (n <= kKaratsubaCutoff) {
-    schoolbook(a, n, b, n, scratch.sums.data(), out);
+    if (square)
+      schoolbook_square(a, n, scratch.sums.data(), out);
+    else
+      schoolbook(a, n, b, n, scratch.sums.data(), out);
     return;
   }
   const std::size_t mark = scratch.used, low = n / 2, high = n - low;
   // a = a0 + x^low a1, b = b0 + x^low b1 (a1, b1 have `high` terms).
-  std::uint32_t *sa = scratch.take(high), *sb = scratch.take(high), *z1 = scratch.take(2 * high - 1);
+  std::uint32_t* sa = scratch.take(high);
+  std::uint32_t* sb = square ? sa : scratch.take(high);
+  std::uint32_t* z1 = scratch.take(2 * high - 1);
   std::uint32_t *z0 = out, *z2 = out + 2 * low;  // the outer parts land in place
-  for (std::size_t i = 0; i < high; ++i) {
-    sa[i] = i < low ? add(a[i], a[low + i]) : a[low + i];
-    sb[i] = i < low ? add(b[i], b[low + i]) : b[low + i];
-  }
+  for (std::size_t i = 0; i < high; ++i) sa[i] = i < low ? add(a[i], a[low + i]) : a[low + i];
+  if (!square)
+    for (std::size_t i = 0; i < high; ++i) sb[i] = i < low ? add(b[i], b[low + i]) : b[low + i];
   karatsuba(sa, sb, high, z1, scratch);
   karatsuba(a, b, low, z0, scratch);
   out[2 * low - 1] = 0;
@@ -165,11 +199,12 @@ Poly multiply(const Poly& a, const Poly& b) {
     return out;
   }
   const std::size_t n = std::max(a.size(), b.size());
-  Poly pa(a), pb(b), out(2 * n - 1);
-  pa.resize(n, 0), pb.resize(n, 0);
+  const bool square = &a == &b;
+  Poly pa(a), pb(square ? Poly{} : b), out(2 * n - 1);
+  pa.resize(n, 0), pb.resize(square ? 0 : n, 0);
   // Each level takes 4 high - 1 words, high <= n / 2 + 1: under 2n + 4 a level.
   Scratch scratch{std::vector<std::uint32_t>(4 * n + 64), std::vector<std::uint64_t>(2 * kKaratsubaCutoff), 0};
-  karatsuba(pa.data(), pb.data(), n, out.data(), scratch);
+  karatsuba(pa.data(), square ? pa.data() : pb.data(), n, out.data(), scratch);
   out.resize(a.size() + b.size() - 1);
   return out;
 }
