@@ -9,25 +9,16 @@
 
 namespace hexpaths::commands {
 
-std::variant<Text, ReadFailure> read_text(const std::string& file, Streams io, bool regular_only) {
-  std::variant<std::string, ReadFailure> read;
-  if (file != kStdin) {
-    read = read_file_bounded(file, kMaxFileBytes, regular_only);
-  } else if (io.in_fd >= 0) {
-    read = read_fd_bounded(io.in_fd, kMaxFileBytes);
-  } else {
-    std::string bytes(kMaxFileBytes + 1, '\0');
-    io.in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(io.in.gcount()));
-    if (io.in.bad())
-      read = ReadFailure{ReadFailure::kUnreadable, "read error"};
-    else if (bytes.size() > kMaxFileBytes)
-      read = ReadFailure{ReadFailure::kTooLarge, "more than " + std::to_string(kMaxFileBytes) + " bytes"};
-    else
-      read = std::move(bytes);
-  }
-  if (auto* failure = std::get_if<ReadFailure>(&read)) return std::move(*failure);
-  return Text{file == kStdin ? "<stdin>" : shown(file), std::move(std::get<std::string>(read))};
+std::variant<std::string, ReadFailure> read_text(const std::string& file, Streams io, bool regular_only) {
+  if (file != kStdin) return read_file_bounded(file, kMaxFileBytes, regular_only);
+  if (io.in_fd >= 0) return read_fd_bounded(io.in_fd, kMaxFileBytes);
+  std::string bytes(kMaxFileBytes + 1, '\0');
+  io.in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(io.in.gcount()));
+  if (io.in.bad()) return ReadFailure{ReadFailure::kUnreadable, "read error"};
+  if (bytes.size() > kMaxFileBytes)
+    return ReadFailure{ReadFailure::kTooLarge, "more than " + std::to_string(kMaxFileBytes) + " bytes"};
+  return bytes;
 }
 
 std::string located(const std::string& name, const ReadError& error) {
@@ -49,7 +40,7 @@ std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int
     }
     return std::nullopt;
   }
-  const auto result = read_case(std::get<Text>(text).bytes);
+  const auto result = read_case(std::get<std::string>(text));
   if (const auto* error = std::get_if<ReadError>(&result)) {
     io.err << "hexpaths: " << located(name, *error) << '\n';
     status = kBadInput;
@@ -74,22 +65,13 @@ std::variant<std::vector<CheckedCase>, int> load_checked_cases(const std::string
   std::vector<CheckedCase> cases;
   int failing = 0;
   for (const DataSetEntry& entry : std::get<std::vector<DataSetEntry>>(listing)) {
-    if (const auto failure = check_pair(dir, entry, io)) {
-      io.err << "hexpaths: " << shown(dir) << ": " << *failure << '\n';
+    auto checked = check_pair(dir, entry, io);
+    if (auto* problem = std::get_if<std::string>(&checked)) {
+      io.err << "hexpaths: " << shown(dir) << ": " << *problem << '\n';
       ++failing;
-      continue;
+    } else {
+      cases.push_back(std::move(std::get<CheckedCase>(checked)));
     }
-    // check_pair has just read both files; a failure now is a race with a writer.
-    const std::string base = dir + "/" + entry.name;
-    auto input = read_file_bounded(base + ".in", kMaxFileBytes, true);
-    auto answer = read_file_bounded(base + (entry.has_out ? ".out" : ".ans"), kMaxFileBytes, true);
-    for (const auto* read : {&input, &answer})
-      if (const auto* why = std::get_if<ReadFailure>(read)) {
-        io.err << "hexpaths: " << shown(base) << ": " << why->reason << '\n';
-        return failure;
-      }
-    cases.push_back({entry.name, base + ".in", std::move(std::get<std::string>(input)),
-                     std::move(std::get<std::string>(answer))});
   }
   if (failing > 0) {
     io.err << "hexpaths: " << shown(dir) << ": the data set has " << failing << " failing pair"

@@ -22,7 +22,7 @@ struct Problem {
 // The bytes of `dir`/`file`, or why they cannot be had.
 std::variant<std::string, Problem> read_pair_file(const std::string& dir, const std::string& file, Streams io) {
   auto text = read_text(dir + "/" + file, io, true);
-  if (auto* read = std::get_if<Text>(&text)) return std::move(read->bytes);
+  if (auto* bytes = std::get_if<std::string>(&text)) return std::move(*bytes);
   const ReadFailure& failure = std::get<ReadFailure>(text);
   const std::string name = shown(file);
   switch (failure.kind) {
@@ -33,44 +33,49 @@ std::variant<std::string, Problem> read_pair_file(const std::string& dir, const 
   return Problem{name + ": cannot read: " + failure.reason};
 }
 
+struct Answer {
+  std::string bytes;
+  std::int64_t value;
+};
+
 // The answer in `dir`/`file`, or what is wrong with it.
-std::variant<std::int64_t, Problem> read_pair_answer(const std::string& dir, const std::string& file, Streams io) {
+std::variant<Answer, Problem> read_pair_answer(const std::string& dir, const std::string& file, Streams io) {
   auto bytes = read_pair_file(dir, file, io);
   if (auto* problem = std::get_if<Problem>(&bytes)) return std::move(*problem);
   const auto answer = read_answer(std::get<std::string>(bytes));
   if (const auto* error = std::get_if<ReadError>(&answer)) return Problem{located(shown(file), *error)};
-  return std::get<std::int64_t>(answer);
+  return Answer{std::move(std::get<std::string>(bytes)), std::get<std::int64_t>(answer)};
 }
 
 }  // namespace
 
-std::optional<std::string> check_pair(const std::string& dir, const DataSetEntry& entry, Streams io) {
+std::variant<CheckedCase, std::string> check_pair(const std::string& dir, const DataSetEntry& entry, Streams io) {
   const std::string in = entry.name + ".in", out = entry.name + ".out", ans = entry.name + ".ans";
   if (!entry.has_in) return shown(entry.has_out ? out : ans) + ": no " + shown(in);
   if (!entry.has_out && !entry.has_ans) return shown(in) + ": missing " + shown(out) + " or " + shown(ans);
 
-  const auto input = read_pair_file(dir, in, io);
+  auto input = read_pair_file(dir, in, io);
   if (const auto* problem = std::get_if<Problem>(&input)) return problem->line;
-  std::optional<std::int64_t> found;
+  std::optional<Answer> found;  // NAME.out's, else NAME.ans's
   for (const auto& [present, file] : {std::pair{entry.has_out, out}, std::pair{entry.has_ans, ans}}) {
     if (!present) continue;
-    const auto answer = read_pair_answer(dir, file, io);
+    auto answer = read_pair_answer(dir, file, io);
     if (const auto* problem = std::get_if<Problem>(&answer)) return problem->line;
-    const std::int64_t value = std::get<std::int64_t>(answer);
-    if (found && *found != value)
+    const std::int64_t value = std::get<Answer>(answer).value;
+    if (found && found->value != value)
       return shown(ans) + ": answer " + std::to_string(value) + " differs from " + shown(out) + "'s " +
-             std::to_string(*found);
-    found = value;
+             std::to_string(found->value);
+    if (!found) found = std::move(std::get<Answer>(answer));
   }
 
   const auto k = read_case(std::get<std::string>(input));
   if (const auto* error = std::get_if<ReadError>(&k)) return located(shown(in), *error);
   if (const auto error = check_count_limits(std::get<Case>(k))) return located(shown(in), *error);
   const std::uint32_t expected = count_paths(std::get<Case>(k));
-  if (*found != expected)
+  if (found->value != expected)
     return shown(entry.has_out ? out : ans) + ": wrong answer: expected " + std::to_string(expected) + ", found " +
-           std::to_string(*found);
-  return std::nullopt;
+           std::to_string(found->value);
+  return CheckedCase{entry.name, dir + "/" + in, std::move(std::get<std::string>(input)), std::move(found->bytes)};
 }
 
 int check(const std::string& dir, Streams io) {
@@ -82,8 +87,8 @@ int check(const std::string& dir, Streams io) {
   const auto& entries = std::get<std::vector<DataSetEntry>>(listing);
   int passed = 0, failed = 0;
   for (const DataSetEntry& entry : entries) {
-    if (const auto failure = check_pair(dir, entry, io)) {
-      io.out << *failure << '\n';
+    if (const auto checked = check_pair(dir, entry, io); const auto* problem = std::get_if<std::string>(&checked)) {
+      io.out << *problem << '\n';
       ++failed;
     } else {
       ++passed;
