@@ -29,8 +29,11 @@ namespace hexpaths {
 namespace {
 
 using detail::Band;
+using detail::ColumnBuffer;
 
-bool plainly_zero(const Case& k) { return k.d < k.b || (k.d == k.b && k.c < k.a) || Band{k.n, k.a, k.b, k.c, k.d}.empty(); }
+// The end left of the start, or out of the band's reach (above the start
+// in its column among others).
+bool plainly_zero(const Case& k) { return k.d < k.b || Band{k.n, k.a, k.b, k.c, k.d}.empty(); }
 
 // Counts modulo the prime, or plain (approximate) magnitudes.
 std::uint32_t add(std::uint32_t x, std::uint32_t y) {
@@ -74,15 +77,15 @@ Frame frame_of(const Band& band) { return {band, band.lo(band.d) - 1}; }
 template <class T, class Visit>
 void sweep_columns(const Band& band, Visit visit) {
   const Frame frame = frame_of(band);
-  std::vector<T> dp(frame.rows(), 0), next(frame.rows(), 0);
+  ColumnBuffer<T> dp(frame.rows()), next(frame.rows());
   std::int64_t lo = frame.lo(band.b), hi = frame.hi(band.b);
-  std::fill(dp.begin() + lo, dp.begin() + hi + 1, T{1});
-  visit(band.b, dp, lo, hi);
+  std::fill(dp.data() + lo, dp.data() + hi + 1, T{1});
+  visit(band.b, dp.data(), lo, hi);
   for (std::int64_t y = band.b; y < band.d; ++y) {
     lo = frame.lo(y + 1), hi = frame.hi(y + 1);
     step_column_as(dp.data(), y % 2 == 1, frame.n(), lo, hi, next.data());
-    std::swap(dp, next);
-    visit(y + 1, dp, lo, hi);
+    swap(dp, next);
+    visit(y + 1, dp.data(), lo, hi);
   }
 }
 
@@ -93,7 +96,7 @@ std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std:
   std::vector<T> counts(static_cast<std::size_t>(n * m), 0);
   const Band band{n, a, b, n, m};
   const std::int64_t shift = frame_of(band).shift;
-  sweep_columns<T>(band, [&](std::int64_t y, const std::vector<T>& column, std::int64_t lo, std::int64_t hi) {
+  sweep_columns<T>(band, [&](std::int64_t y, const T* column, std::int64_t lo, std::int64_t hi) {
     for (std::int64_t i = lo; i <= hi; ++i)
       counts[static_cast<std::size_t>((i + shift - 1) * m + (y - 1))] = column[static_cast<std::size_t>(i)];
   });
@@ -121,10 +124,8 @@ void sweep_band(const Band& band, const std::function<void(std::int64_t y, const
                                                            std::int64_t hi, std::int64_t shift)>& visit) {
   assert(!band.empty());
   const std::int64_t shift = frame_of(band).shift;
-  sweep_columns<std::uint32_t>(
-      band, [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
-        visit(y, column.data(), lo, hi, shift);
-      });
+  sweep_columns<std::uint32_t>(band, [&](std::int64_t y, const std::uint32_t* column, std::int64_t lo,
+                                          std::int64_t hi) { visit(y, column, lo, hi, shift); });
 }
 
 std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progress) {
@@ -134,7 +135,7 @@ std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progres
   const std::int64_t end = k.c - frame_of(band).shift;
   std::uint32_t answer = 0;
   sweep_columns<std::uint32_t>(
-      band, [&](std::int64_t y, const std::vector<std::uint32_t>& column, std::int64_t lo, std::int64_t hi) {
+      band, [&](std::int64_t y, const std::uint32_t* column, std::int64_t lo, std::int64_t hi) {
         if (y == k.d && lo <= end && end <= hi) answer = column[static_cast<std::size_t>(end)];
         if (progress) progress(y - k.b + 1, k.d - k.b + 1);
       });
@@ -144,14 +145,14 @@ std::uint32_t count_paths_by_columns(const Case& k, const SweepProgress& progres
 std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress, Wavefront wide) {
   assert(block_step_available() && is_inside(k) && k.b <= k.d);
   const Band band{k.n, k.a, k.b, k.c, k.d};
-  if (plainly_zero(k) || band.lo(k.d) > k.c) return 0;  // no band, or the end above it
+  if (plainly_zero(k)) return 0;
   const Frame frame = frame_of(band);
 
   // Rows below a column's band stay 0: the band's top edge only rises, and
   // nothing is written above it. Below the band a block leaves rows it
   // computed past the band's bottom edge; the next block reads no row below
   // that edge but the sink under row n, which stays 0.
-  ColumnBuffer dp(frame.rows()), next(frame.rows());
+  ColumnBuffer<> dp(frame.rows()), next(frame.rows());
   std::fill(dp.data() + frame.lo(k.b), dp.data() + frame.hi(k.b) + 1, 1u);
   const std::int64_t total = k.d - k.b + 1, n = frame.n();
   const bool bottom_in_buffer = n <= frame.hi(k.b);

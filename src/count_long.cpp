@@ -38,7 +38,7 @@ std::uint32_t count_long(const Case& k, const SweepProgress& progress) {
   // Row c of every column from b to b + columns, swept in whole columns:
   // wavefront steps that record it as they pass, then single columns.
   std::vector<std::uint32_t> end_row(static_cast<std::size_t>(columns) + 1);
-  ColumnBuffer dp(static_cast<std::size_t>(k.n + 2 + kBlockPadding)), next(dp.size());
+  ColumnBuffer<> dp(static_cast<std::size_t>(k.n + 2 + kBlockPadding)), next(dp.size());
   std::fill(dp.data() + k.a, dp.data() + k.n + 1, 1u);
   end_row[0] = dp[static_cast<std::size_t>(k.c)];
   const Wavefront wide = block_step_available() ? choose_wavefront(k.n) : Wavefront::kNone;
