@@ -13,7 +13,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -95,9 +94,10 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
   return result;
 }
 
-// Reads what `fd` has now into `into`, keeping at most `keep` bytes; the
-// rest is counted in *dropped. False at the end of the stream.
-bool drain(int fd, std::string& into, std::size_t keep, std::size_t& dropped) {
+// Reads what `fd` has now into `into`, keeping at most `keep` bytes and
+// dropping the rest (so that the writer never blocks). False at the end of
+// the stream.
+bool drain(int fd, std::string& into, std::size_t keep) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -107,16 +107,19 @@ bool drain(int fd, std::string& into, std::size_t keep, std::size_t& dropped) {
     const auto size = static_cast<std::size_t>(got);
     const std::size_t room = keep > into.size() ? keep - into.size() : 0;
     into.append(buffer, std::min(room, size));
-    dropped += size - std::min(room, size);
   }
 }
 
 }  // namespace
 
 std::string default_launcher() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : (self.parent_path() / "hexpaths-launch").string();
+  // Looked up once: every run of a judge asks.
+  static const std::string launcher = [] {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : (self.parent_path() / "hexpaths-launch").string();
+  }();
+  return launcher;
 }
 
 Outcome run_process(const Request& r) {
@@ -194,7 +197,6 @@ Outcome run_process(const Request& r) {
 
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   for (const int fd : {out[0], err[0], report[0]}) ::fcntl(fd, F_SETFL, O_NONBLOCK);
-  std::size_t out_dropped = 0, err_dropped = 0;
   bool out_open = true, err_open = true, report_open = true;
   pid_t program = 0;  // the program's process, once the launcher has forked it
   std::optional<detail::LaunchReport> ended;
@@ -231,8 +233,8 @@ Outcome run_process(const Request& r) {
     bool exited = false;
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      if (fds[i].fd == out[0]) out_open = drain(out[0], outcome.out, l.stdout_bytes + 1, out_dropped);
-      if (fds[i].fd == err[0]) err_open = drain(err[0], outcome.err, l.stderr_bytes, err_dropped);
+      if (fds[i].fd == out[0]) out_open = drain(out[0], outcome.out, l.stdout_bytes + 1);
+      if (fds[i].fd == err[0]) err_open = drain(err[0], outcome.err, l.stderr_bytes);
       if (fds[i].fd == report[0]) read_reports(), report_open = (fds[i].revents & POLLHUP) == 0;
       if (fds[i].fd == pidfd) exited = true;
       if (fds[i].fd == r.cancel_fd) forced = Outcome::kCancelled;
@@ -262,8 +264,8 @@ Outcome run_process(const Request& r) {
   }
   // What the pipes still hold was written before the end.
   read_reports();
-  if (out_open) drain(out[0], outcome.out, l.stdout_bytes + 1, out_dropped);
-  if (err_open) drain(err[0], outcome.err, l.stderr_bytes, err_dropped);
+  if (out_open) drain(out[0], outcome.out, l.stdout_bytes + 1);
+  if (err_open) drain(err[0], outcome.err, l.stderr_bytes);
   close_fd(out[0]), close_fd(err[0]), close_fd(report[0]), close_fd(pidfd);
 
   if (ended) {
