@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
 (cd "$work/data" && "$OLDPWD/build/hexgen")
-g++ -O2 -std=gnu++20 -o "$work/solution" tests/judge/accepted.cpp
+g++ -O2 -std=gnu++20 -o "$work/solution" package/submissions/accepted/reference.cpp
 hexpaths="$PWD/build/hexpaths"
 cd "$work"
 
