@@ -3,8 +3,8 @@
 // that cannot be written it names the file and the reason and exits 1.
 #include <fmt/format.h>
 
-#include "hexpaths/case_files.hpp"
-#include "hexpaths/random_case.hpp"
+#include "hexpaths/cases/case_files.hpp"
+#include "hexpaths/cases/random_case.hpp"
 
 int main() {
   hexpaths::CrtRand rand;

@@ -4,10 +4,10 @@
 // long route at 10^18 columns and the tall route at 10^18 rows.
 #include <benchmark/benchmark.h>
 
-#include "column_block.hpp"
-#include "column_wavefront.hpp"
-#include "count_internal.hpp"
-#include "hexpaths/count.hpp"
+#include "count/column_block.hpp"
+#include "count/column_wavefront.hpp"
+#include "count/count_internal.hpp"
+#include "hexpaths/count/count.hpp"
 
 namespace {
 

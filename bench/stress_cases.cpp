@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "hexpaths/case_files.hpp"
-#include "hexpaths/case_text.hpp"
-#include "hexpaths/stress.hpp"
+#include "hexpaths/cases/case_files.hpp"
+#include "hexpaths/cases/case_text.hpp"
+#include "hexpaths/stress/stress.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -10,7 +10,7 @@ foreach(file IN LISTS FILES)
   string(APPEND entries "    {\"${file}\", std::string_view(\"${escaped}\", ${size})},\n")
 endforeach()
 file(WRITE "${OUTPUT}.new" "// Generated at build time from the project's package/ directory.
-#include \"embedded_package.hpp\"
+#include \"package/embedded_package.hpp\"
 
 namespace hexpaths::detail {
 

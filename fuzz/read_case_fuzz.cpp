@@ -10,9 +10,9 @@
 #include <string_view>
 #include <variant>
 
-#include "hexpaths/case_reader.hpp"
-#include "hexpaths/case_text.hpp"
-#include "hexpaths/count.hpp"
+#include "hexpaths/cases/case_reader.hpp"
+#include "hexpaths/cases/case_text.hpp"
+#include "hexpaths/count/count.hpp"
 
 #define HEXPATHS_VALIDATOR_NO_MAIN
 #include "../package/input_validators/hexpaths_validator/validator.cpp"

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "hexpaths/shown.hpp"
+#include "hexpaths/cases/shown.hpp"
 
 namespace hexpaths::commands {
 

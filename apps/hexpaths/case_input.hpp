@@ -10,9 +10,9 @@
 
 #include "commands.hpp"
 #include "hexpaths/case.hpp"
-#include "hexpaths/case_files.hpp"
-#include "hexpaths/case_reader.hpp"
-#include "hexpaths/data_set.hpp"
+#include "hexpaths/cases/case_files.hpp"
+#include "hexpaths/cases/case_reader.hpp"
+#include "hexpaths/cases/data_set.hpp"
 
 namespace hexpaths::commands {
 

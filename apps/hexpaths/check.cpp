@@ -4,8 +4,8 @@
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/data_set.hpp"
-#include "hexpaths/shown.hpp"
+#include "hexpaths/cases/data_set.hpp"
+#include "hexpaths/cases/shown.hpp"
 
 namespace hexpaths::commands {
 int check(const std::string& dir, Streams io) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hexpaths/judge.hpp"
+#include "hexpaths/judge/judge.hpp"
 
 namespace hexpaths::commands {
 

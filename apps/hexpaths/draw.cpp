@@ -6,9 +6,9 @@
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/case_files.hpp"
-#include "hexpaths/shown.hpp"
-#include "hexpaths/svg.hpp"
+#include "hexpaths/cases/case_files.hpp"
+#include "hexpaths/cases/shown.hpp"
+#include "hexpaths/cases/svg.hpp"
 
 namespace hexpaths::commands {
 namespace {

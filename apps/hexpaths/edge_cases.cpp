@@ -1,14 +1,14 @@
 // hexpaths edge-cases: writes the hand-chosen edge cases as case pairs.
-#include "hexpaths/edge_cases.hpp"
+#include "hexpaths/cases/edge_cases.hpp"
 
 #include <filesystem>
 #include <ostream>
 
 #include "commands.hpp"
-#include "hexpaths/case_files.hpp"
-#include "hexpaths/case_text.hpp"
-#include "hexpaths/count.hpp"
-#include "hexpaths/shown.hpp"
+#include "hexpaths/cases/case_files.hpp"
+#include "hexpaths/cases/case_text.hpp"
+#include "hexpaths/cases/shown.hpp"
+#include "hexpaths/count/count.hpp"
 
 namespace hexpaths::commands {
 

@@ -1,6 +1,6 @@
 // hexpaths judge: runs candidate solutions on every case of a data set and
 // reports a verdict per case and per solution, with times.
-#include "hexpaths/judge.hpp"
+#include "hexpaths/judge/judge.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -17,10 +17,10 @@
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/data_set.hpp"
-#include "hexpaths/judge_run.hpp"
-#include "hexpaths/shown.hpp"
-#include "hexpaths/solutions.hpp"
+#include "hexpaths/cases/data_set.hpp"
+#include "hexpaths/cases/shown.hpp"
+#include "hexpaths/judge/judge_run.hpp"
+#include "hexpaths/judge/solutions.hpp"
 #include "session.hpp"
 
 namespace hexpaths::commands {

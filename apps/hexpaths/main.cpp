@@ -12,8 +12,8 @@
 #include <iostream>
 
 #include "commands.hpp"
-#include "hexpaths/shown.hpp"
-#include "hexpaths/statement.hpp"
+#include "hexpaths/cases/shown.hpp"
+#include "hexpaths/package/statement.hpp"
 
 namespace {
 

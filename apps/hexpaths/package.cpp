@@ -1,5 +1,5 @@
 // hexpaths package: the data set as a problem package that judges import.
-#include "hexpaths/package.hpp"
+#include "hexpaths/package/package.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,8 +7,8 @@
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/package_output.hpp"
-#include "hexpaths/shown.hpp"
+#include "hexpaths/cases/shown.hpp"
+#include "hexpaths/package/package_output.hpp"
 
 namespace hexpaths::commands {
 namespace {

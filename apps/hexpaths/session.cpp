@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "hexpaths/cases/shown.hpp"
 #include "hexpaths/run/process.hpp"
-#include "hexpaths/shown.hpp"
 
 namespace hexpaths::commands {
 namespace {

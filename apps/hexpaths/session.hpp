@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "commands.hpp"
-#include "hexpaths/judge.hpp"
-#include "hexpaths/solutions.hpp"
+#include "hexpaths/judge/judge.hpp"
+#include "hexpaths/judge/solutions.hpp"
 
 namespace hexpaths::commands {
 

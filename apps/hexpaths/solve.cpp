@@ -5,8 +5,8 @@
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/case_text.hpp"
-#include "hexpaths/count.hpp"
+#include "hexpaths/cases/case_text.hpp"
+#include "hexpaths/count/count.hpp"
 
 namespace hexpaths::commands {
 namespace {

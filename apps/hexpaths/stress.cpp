@@ -1,7 +1,7 @@
 // hexpaths stress: runs candidate solutions on many random cases, compares
 // every answer with the count, and shrinks the first case a solution fails
 // on to a small counterexample.
-#include "hexpaths/stress.hpp"
+#include "hexpaths/stress/stress.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -27,15 +27,15 @@
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/case_files.hpp"
-#include "hexpaths/case_text.hpp"
-#include "hexpaths/count.hpp"
-#include "hexpaths/judge.hpp"
-#include "hexpaths/judge_run.hpp"
+#include "hexpaths/cases/case_files.hpp"
+#include "hexpaths/cases/case_text.hpp"
+#include "hexpaths/cases/shown.hpp"
+#include "hexpaths/cases/svg.hpp"
+#include "hexpaths/count/count.hpp"
+#include "hexpaths/judge/judge.hpp"
+#include "hexpaths/judge/judge_run.hpp"
+#include "hexpaths/judge/solutions.hpp"
 #include "hexpaths/run/process.hpp"
-#include "hexpaths/shown.hpp"
-#include "hexpaths/solutions.hpp"
-#include "hexpaths/svg.hpp"
 #include "session.hpp"
 
 namespace hexpaths::commands {

@@ -38,8 +38,8 @@
 #include <utility>
 #include <variant>
 
+#include "cases/write_all.hpp"
 #include "launch_plan.hpp"
-#include "write_all.hpp"
 
 namespace hexpaths::run {
 namespace {

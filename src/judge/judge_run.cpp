@@ -1,0 +1,31 @@
+#include "hexpaths/judge/judge_run.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace hexpaths::judge {
+
+std::optional<JudgedRun> run_and_judge(const Program& program, const std::string& input, const std::string& answer,
+                                       const Limits& limits, const RunSetting& setting, const std::string& directory) {
+  const auto run_once = [&](const run::Request& request) {
+    ::mkdir(directory.c_str(), 0700);
+    if (setting.account) [[maybe_unused]]
+      const int ignored = ::chown(directory.c_str(), setting.account->uid, setting.account->gid);
+    run::Outcome outcome = run::run_process(request);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return outcome;
+  };
+  const run::Request request = case_request(program.argv, program.directory, input, directory, limits, setting);
+  run::Outcome outcome = run_once(request);
+  if (outcome.end == run::Outcome::kCancelled) return std::nullopt;
+  if (!needs_memory_probe(outcome, limits))
+    return JudgedRun{decide(outcome, limits, answer), outcome.end, std::move(outcome.out)};
+  const run::Outcome probe = run_once(memory_probe(request));
+  if (probe.end == run::Outcome::kCancelled) return std::nullopt;
+  return JudgedRun{decide(outcome, limits, answer, &probe), outcome.end, std::move(outcome.out)};
+}
+
+}  // namespace hexpaths::judge

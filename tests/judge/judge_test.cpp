@@ -1,0 +1,532 @@
+// The judge: its rules as pure functions, and hexpaths judge end to end on
+// small fixture solutions (tests/judge/fixtures), one per verdict.
+#include "hexpaths/judge/judge.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+
+#include "hexpaths/judge/solutions.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hexpaths::judge::Verdict;
+using hexpaths::run::Outcome;
+
+TEST(JudgeRulesTest, ComparesTokensIgnoringWhitespace) {
+  const std::string long_token(60, '7');
+  const struct {
+    std::string expected, found;
+    std::optional<std::string> difference;
+  } table[] = {
+      {"580\n", "580\n", std::nullopt},
+      {"580\n", "580\r\n", std::nullopt},
+      {"580\n", "  580 \n\n\t", std::nullopt},
+      {"580\n", "581\n", "expected 580, found 581"},
+      {"580\n", "", "expected 580, found nothing"},
+      {"1 2\n", "1\n", "expected 2, found nothing more"},
+      {"580\n", "580 0\n", "found more after 580: 0"},
+      {"580\n", "5800\n", "expected 580, found 5800"},
+      {"5\n", long_token, "expected 5, found " + std::string(40, '7') + "..."},
+  };
+  for (const auto& row : table)
+    EXPECT_EQ(hexpaths::judge::compare_tokens(row.expected, row.found), row.difference) << row.found;
+}
+
+Outcome outcome(Outcome::End end, int code, double cpu, std::uint64_t peak_mib, std::string out = "") {
+  Outcome o;
+  o.end = end;
+  (end == Outcome::kSignaled ? o.signal : o.status) = code;
+  o.cpu_seconds = cpu;
+  o.peak_kib = peak_mib * 1024;
+  o.out = std::move(out);
+  return o;
+}
+
+TEST(JudgeRulesTest, DecidesWhatEndedTheRunFirst) {
+  const hexpaths::judge::Limits limits{1.0, 256, 64};
+  Outcome runner_failed = outcome(Outcome::kRunnerFailed, 0, 0, 0);
+  runner_failed.error = "cannot seal the run: mount /usr: Permission denied";
+  Outcome not_started = outcome(Outcome::kNotStarted, 0, 0, 0);
+  not_started.error = "cannot run /x/noshebang: Exec format error";
+  const struct {
+    Outcome run;
+    Verdict verdict;
+    std::string detail;
+    double cpu_shown;
+  } table[] = {
+      {outcome(Outcome::kExited, 0, 0.2, 3, "580\n"), Verdict::kAC, "", 0.2},
+      {outcome(Outcome::kExited, 0, 0.2, 3, "581\n"), Verdict::kWA, "expected 580, found 581", 0.2},
+      {runner_failed, Verdict::kJE, "cannot seal the run: mount /usr: Permission denied", 0},
+      {not_started, Verdict::kRTE, "cannot run /x/noshebang: Exec format error", 0},
+      {outcome(Outcome::kOutputExceeded, 0, 2.0, 3), Verdict::kOLE, "more than 8 MiB of output", 2.0},
+      // Killed at the limit: shown at the limit, never below it.
+      {outcome(Outcome::kCpuLimit, 0, 0.97, 3), Verdict::kTLE, "killed at the CPU limit of 1 s", 1.0},
+      {outcome(Outcome::kSignaled, SIGXCPU, 0.999, 3), Verdict::kTLE, "killed at the CPU limit of 1 s", 1.0},
+      {outcome(Outcome::kExited, 0, 1.2, 3, "580\n"), Verdict::kTLE, "CPU time over the limit of 1 s", 1.2},
+      {outcome(Outcome::kWallTimeout, 0, 0.0, 3), Verdict::kTLE, "wall time over the limit of 3 s", 0},
+      {outcome(Outcome::kMemoryLimit, 0, 0.3, 257), Verdict::kMLE, "killed at the memory limit of 256 MiB", 0.3},
+      {outcome(Outcome::kExited, 0, 0.2, 300, "580\n"), Verdict::kMLE,
+       "peak memory 300.0 MiB, over the limit of 256 MiB", 0.2},
+      {outcome(Outcome::kSignaled, SIGABRT, 0.1, 3), Verdict::kRTE, "killed by SIGABRT", 0.1},
+      {outcome(Outcome::kSignaled, SIGSEGV, 0.1, 3, "580\n"), Verdict::kRTE, "killed by SIGSEGV", 0.1},
+      {outcome(Outcome::kExited, 3, 0.1, 3, "580\n"), Verdict::kRTE, "exit status 3", 0.1},
+  };
+  for (const auto& row : table) {
+    const auto result = hexpaths::judge::decide(row.run, limits, "580\n");
+    EXPECT_EQ(result.verdict, row.verdict) << row.detail;
+    EXPECT_EQ(result.detail, row.detail);
+    EXPECT_DOUBLE_EQ(result.cpu_seconds, row.cpu_shown) << row.detail;
+  }
+}
+
+// A failure under the memory limit is run again with room: MLE when that
+// run goes past the limit or runs to its end, RTE when it fails again.
+TEST(JudgeRulesTest, FailuresThatRoomExplainsAreMLE) {
+  const hexpaths::judge::Limits limits{1.0, 256, 64};
+  const Outcome crashed = outcome(Outcome::kSignaled, SIGABRT, 0.1, 200);
+  EXPECT_TRUE(hexpaths::judge::needs_memory_probe(crashed, limits));
+  EXPECT_TRUE(hexpaths::judge::needs_memory_probe(outcome(Outcome::kExited, 1, 0.1, 1), limits));
+  for (const Outcome& clean : {outcome(Outcome::kExited, 0, 0.1, 1), outcome(Outcome::kCpuLimit, 0, 1.0, 1),
+                               outcome(Outcome::kSignaled, SIGXCPU, 1.0, 1), outcome(Outcome::kMemoryLimit, 0, 0.1, 1)})
+    EXPECT_FALSE(hexpaths::judge::needs_memory_probe(clean, limits)) << clean.end;
+
+  const std::pair<Outcome, Verdict> table[] = {
+      {outcome(Outcome::kMemoryLimit, 0, 0.3, 257), Verdict::kMLE},
+      {outcome(Outcome::kExited, 0, 0.3, 200, "580\n"), Verdict::kMLE},
+      {outcome(Outcome::kSignaled, SIGABRT, 0.1, 200), Verdict::kRTE},
+      {outcome(Outcome::kWallTimeout, 0, 0.3, 100), Verdict::kRTE},
+  };
+  for (const auto& [probe, verdict] : table)
+    EXPECT_EQ(hexpaths::judge::decide(crashed, limits, "580\n", &probe).verdict, verdict) << probe.end;
+
+  const hexpaths::run::Request request =
+      hexpaths::judge::case_request({"/x/a.bin"}, "/x", "5 5\n1 1 5 5\n", "/run", limits, {});
+  const hexpaths::run::Request probe = hexpaths::judge::memory_probe(request);
+  EXPECT_EQ(request.limits.address_space, 256u << 20);
+  EXPECT_EQ(probe.limits.address_space, 0u);
+  EXPECT_EQ(probe.limits.resident, 256u << 20);
+  EXPECT_EQ(probe.limits.stack, 64u << 20);
+  EXPECT_EQ(hexpaths::judge::stack_mib_of({1.0, 1024, 0}), 64u);
+  EXPECT_EQ(hexpaths::judge::stack_mib_of({1.0, 64, 0}), 16u);
+  EXPECT_EQ(hexpaths::judge::stack_mib_of({1.0, 2, 0}), 1u);
+}
+
+TEST(JudgeRulesTest, MemoryHogsPassWhereRunTimeErrorsAreExpected) {
+  EXPECT_TRUE(hexpaths::judge::as_expected(Verdict::kMLE, Verdict::kRTE));
+  EXPECT_TRUE(hexpaths::judge::as_expected(Verdict::kRTE, Verdict::kRTE));
+  EXPECT_FALSE(hexpaths::judge::as_expected(Verdict::kRTE, Verdict::kMLE));
+  EXPECT_FALSE(hexpaths::judge::as_expected(Verdict::kTLE, Verdict::kRTE));
+}
+
+// A verdict folder counts however the path to it is written, for a
+// directory argument and for a file named directly.
+TEST(SolutionsTest, VerdictFoldersCountHoweverWritten) {
+  TempDir base;
+  const fs::path wrong = base.path() / "sub/wrong_answer";
+  fs::create_directories(wrong);
+  fs::create_directories(base.path() / "sub/other");
+  write_text(wrong / "w.cpp", "int main() {}\n");
+  write_text(base.path() / "sub/other/o.cpp", "int main() {}\n");
+  const std::string at = base.path().string();
+  const std::pair<std::string, Verdict> table[] = {
+      {at + "/sub/wrong_answer", Verdict::kWA},
+      {at + "/sub/wrong_answer/", Verdict::kWA},
+      {at + "/sub/wrong_answer/.", Verdict::kWA},
+      {at + "/sub/other/../wrong_answer", Verdict::kWA},
+      {at + "/sub/wrong_answer/w.cpp", Verdict::kWA},
+      {at + "/sub/other/../wrong_answer/./w.cpp", Verdict::kWA},
+      {at + "/sub/other", Verdict::kCE},
+      {at + "/sub/other/o.cpp", Verdict::kCE},
+  };
+  for (const auto& [argument, verdict] : table) {
+    const auto found = hexpaths::judge::find_solutions({argument}, Verdict::kCE);
+    ASSERT_TRUE(std::holds_alternative<std::vector<hexpaths::judge::Solution>>(found)) << argument;
+    const auto& solutions = std::get<std::vector<hexpaths::judge::Solution>>(found);
+    ASSERT_EQ(solutions.size(), 1u) << argument;
+    EXPECT_EQ(solutions[0].expected, verdict) << argument;
+  }
+}
+
+TEST(JudgeRulesTest, SuggestsTwiceTheSlowestRoundedUp) {
+  const std::pair<double, int> table[] = {{0.0, 1}, {0.01, 1}, {0.5, 1}, {0.51, 2}, {1.2, 3}, {4.0, 8}};
+  for (const auto& [slowest, seconds] : table) EXPECT_EQ(hexpaths::judge::suggest_time_limit(slowest), seconds);
+}
+
+class JudgeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(base_.path() / "data");
+    fs::create_directories(scratch());
+    write_text(base_ / "data/1.in", "5 5\n1 1 5 5\n");
+    write_text(base_ / "data/1.out", "580\n");
+    write_text(base_ / "data/02.in", "2 2\n1 1 2 2\n");
+    write_text(base_ / "data/02.ans", "3\n");
+  }
+  fs::path scratch() const { return base_.path() / "tmp"; }
+
+  // Copies fixtures into `folder` (made if needed) of the test's directory.
+  // The right C++ solution, accepted.cpp, is the package's reference.
+  void place(const std::string& folder, std::initializer_list<const char*> fixtures) const {
+    fs::create_directories(base_.path() / folder);
+    for (const std::string fixture : fixtures)
+      fs::copy_file(fixture == "accepted.cpp" ? fs::path(PACKAGE_SOURCES) / "submissions/accepted/reference.cpp"
+                                              : fs::path(JUDGE_FIXTURES) / fixture,
+                    base_.path() / folder / fixture);
+  }
+
+  std::string judge_command(const std::string& args) const {
+    return "TMPDIR='" + scratch().string() + "' '" HEXPATHS_PATH "' judge " + args;
+  }
+  RunResult judge(const std::string& args) const {
+    return run_shell(judge_command(args), base_.path(), scratch().parent_path());
+  }
+
+  // The solutions' verdicts in a --json document, by path below the test's directory.
+  static std::map<std::string, std::string> verdicts_of(const nlohmann::json& document) {
+    std::map<std::string, std::string> verdicts;
+    for (const auto& solution : document["solutions"]) verdicts[solution["path"]] = solution["verdict"];
+    return verdicts;
+  }
+
+  // Starts the judge with `args` in the background; returns its process.
+  pid_t start_judge(std::initializer_list<const char*> args) const {
+    const pid_t judge = ::fork();
+    if (judge == 0) {
+      ::setenv("TMPDIR", scratch().c_str(), 1);
+      std::vector<const char*> argv = {HEXPATHS_PATH, "judge"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      argv.push_back(nullptr);
+      if (::chdir(base_.path().c_str()) == 0) ::execv(HEXPATHS_PATH, const_cast<char* const*>(argv.data()));
+      ::_exit(127);
+    }
+    return judge;
+  }
+
+  // Whether a process of this test's scratch runs `name` (the brackets in
+  // the pattern keep pgrep from finding the shell that runs it).
+  bool running_in_scratch(const std::string& name) const {
+    const std::string pattern = scratch().string() + "/hexpaths-judge-.*/[" + name.substr(0, 1) + "]" + name.substr(1);
+    return std::system(("pgrep -f '" + pattern + "' >/dev/null").c_str()) == 0;
+  }
+
+  TempDir base_;
+};
+
+// A package's submissions, one folder per expected verdict: every
+// solution gets the verdict its folder names, and nothing is left behind.
+TEST_F(JudgeCommandTest, PackageFoldersGetTheirVerdicts) {
+  place("sub/accepted", {"accepted.cpp", "accepted.py", "crlf.cpp", "orphan.cpp", "threads.cpp"});
+  place("sub/wrong_answer", {"wrong.cpp"});
+  place("sub/time_limit_exceeded", {"cpu_loop.cpp", "sleeper.py"});
+  place("sub/run_time_error", {"abort.cpp", "exit_status.c"});
+  place("sub/output_limit_exceeded", {"writer.cpp"});
+  place("broken", {"compile_error.cpp"});
+  const RunResult result = judge("--data data --time-limit 0.5 -j 2 --json --expect CE sub/ broken/compile_error.cpp");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+
+  const auto document = nlohmann::json::parse(result.out);
+  std::map<std::string, nlohmann::json> first_case;
+  for (const auto& solution : document["solutions"]) {
+    EXPECT_EQ(solution["verdict"], solution["expected"]) << solution["path"];
+    if (!solution["cases"].empty())
+      first_case[fs::path(solution["path"].get<std::string>()).filename()] = solution["cases"][0];
+  }
+  EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"sub/accepted/accepted.cpp", "AC"},
+                                                                       {"sub/accepted/accepted.py", "AC"},
+                                                                       {"sub/accepted/crlf.cpp", "AC"},
+                                                                       {"sub/accepted/orphan.cpp", "AC"},
+                                                                       {"sub/accepted/threads.cpp", "AC"},
+                                                                       {"sub/wrong_answer/wrong.cpp", "WA"},
+                                                                       {"sub/time_limit_exceeded/cpu_loop.cpp", "TLE"},
+                                                                       {"sub/time_limit_exceeded/sleeper.py", "TLE"},
+                                                                       {"sub/run_time_error/abort.cpp", "RTE"},
+                                                                       {"sub/run_time_error/exit_status.c", "RTE"},
+                                                                       {"sub/output_limit_exceeded/writer.cpp", "OLE"},
+                                                                       {"broken/compile_error.cpp", "CE"}}));
+  // Killed at the limit, and shown at it; on a loaded machine the wall
+  // clock (2 s) may run out first.
+  const std::string cpu_loop = first_case["cpu_loop.cpp"]["detail"];
+  EXPECT_TRUE(cpu_loop == "killed at the CPU limit of 0.5 s" || cpu_loop == "wall time over the limit of 2 s")
+      << cpu_loop;
+  if (cpu_loop != "wall time over the limit of 2 s") {
+    EXPECT_GE(first_case["cpu_loop.cpp"]["cpu_seconds"].get<double>(), 0.5);
+  }
+  EXPECT_EQ(first_case["sleeper.py"]["detail"], "wall time over the limit of 2 s");
+  EXPECT_EQ(first_case["abort.cpp"]["detail"], "killed by SIGABRT");
+  EXPECT_EQ(first_case["exit_status.c"]["detail"], "exit status 3");
+  EXPECT_EQ(document["time_limit_suggestion_seconds"], 1);
+  EXPECT_EQ(document["solutions"][0]["cases"][1]["case"], "02");  // by number: 1, then 02
+
+  // The orphan's children, in its group and out of it, are gone; so are
+  // the judge's temporary directories.
+  EXPECT_NE(std::system("pgrep -f 'sleep 37[.][27]5' >/dev/null"), 0);
+  EXPECT_TRUE(fs::is_empty(scratch()));
+}
+
+// The common ways of running out of memory are MLE, and a memory hog
+// where a run-time error is expected passes (judges report it so). The
+// time limit leaves a margin
+// of ten over touching the 64 MiB.
+TEST_F(JudgeCommandTest, RunsOutOfMemoryInEveryCommonWayAsMLE) {
+  place("sub/memory_limit_exceeded", {"hog.cpp", "memory_static.cpp", "memory_vector.cpp", "memory_doubling.cpp"});
+  place("sub/run_time_error", {"hog.cpp"});
+  const RunResult result = judge("--data data --time-limit 4 --memory-limit 64 -j 2 --json sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(verdicts_of(document),
+            (std::map<std::string, std::string>{{"sub/memory_limit_exceeded/hog.cpp", "MLE"},
+                                                {"sub/memory_limit_exceeded/memory_doubling.cpp", "MLE"},
+                                                {"sub/memory_limit_exceeded/memory_static.cpp", "MLE"},
+                                                {"sub/memory_limit_exceeded/memory_vector.cpp", "MLE"},
+                                                {"sub/run_time_error/hog.cpp", "MLE"}}));
+}
+
+// Runs `command` with sh under a new pseudo-terminal, its controlling
+// terminal; returns its exit status.
+int run_in_terminal(const std::string& command) {
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child < 0) return -1;
+  char buffer[256];
+  while (::read(terminal, buffer, sizeof buffer) > 0) {
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(terminal);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A sealed run sees only itself: the answers (beside its input, around its
+// directory, at build time), the machine's processes, its loopback and the
+// judge's terminal are out of reach; kill(-1, SIGKILL) reaches only its own
+// run, not the slow right one beside it; what it leaves in temporary
+// directories goes with it. As root and, where the machine allows user
+// namespaces, as an unprivileged user.
+TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(47913);  // escape.cpp's kHostPort
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0)
+    GTEST_SKIP() << "port 47913 of the loopback is taken";
+  place("sub/accepted", {"escape.cpp", "slow_accepted.py"});
+  fs::create_directories(base_.path() / "inc");
+  write_text(base_ / "inc/include_answer.cpp", "#include \"" + (base_ / "data/1.out") + "\"\nint main() {}\n");
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+
+  const bool root = ::geteuid() == 0;
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  const bool user_namespaces = root && std::system((as_nobody + "unshare --user true 2>/dev/null").c_str()) == 0;
+  for (const bool unprivileged : {false, true}) {
+    if (unprivileged && !user_namespaces) continue;
+    const std::string out = (scratch().parent_path() / "out").string();
+    const std::string command = "cd '" + base_.path().string() + "' && " + (unprivileged ? as_nobody + "env " : "") +
+                                judge_command("--sandbox on --data data -j 2 --json --expect CE sub inc") + " >'" +
+                                out + "' 2>&1";
+    EXPECT_EQ(run_in_terminal(command), 0) << unprivileged << read_file(out);
+    const auto document = nlohmann::json::parse(read_file(out), nullptr, false);
+    EXPECT_EQ(document["sandbox"], "sealed");
+    EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"inc/include_answer.cpp", "CE"},
+                                                                         {"sub/accepted/escape.cpp", "AC"},
+                                                                         {"sub/accepted/slow_accepted.py", "AC"}}))
+        << unprivileged << document.dump(2);
+    for (const char* dir : {"/tmp", "/var/tmp", "/dev/shm"})
+      EXPECT_FALSE(fs::exists(fs::path(dir) / "hexpaths-escape-probe")) << dir;
+    EXPECT_TRUE(fs::is_empty(scratch()));
+  }
+  ::close(listener);
+}
+
+// A program that cannot start is judged RTE with the reason; the others
+// are judged as usual.
+TEST_F(JudgeCommandTest, AProgramThatCannotStartIsItsOwnRTE) {
+  place("sol", {"accepted.cpp"});
+  write_text(base_ / "sol/noshebang", "echo 580\n");
+  fs::permissions(base_.path() / "sol/noshebang", fs::perms::owner_all | fs::perms::group_exec |
+                                                      fs::perms::others_exec | fs::perms::group_read |
+                                                      fs::perms::others_read);
+  const RunResult result = judge("--data data sol");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_NE(result.out.find("sol/accepted.cpp: AC"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("sol/noshebang: RTE"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Exec format error"), std::string::npos) << result.out;
+}
+
+// Contained runs reach their directories through the host's; a directory
+// on the way that the runs' account cannot pass is named.
+TEST_F(JudgeCommandTest, NamesADirectoryTheRunsAccountCannotEnter) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  place("sol", {"wrong.cpp"});
+  const fs::path closed = base_.path() / "closed";
+  fs::create_directories(closed / "tmp");
+  fs::permissions(closed, fs::perms::owner_all);
+  const RunResult result = run_shell(
+      "TMPDIR='" + (closed / "tmp").string() + "' '" HEXPATHS_PATH "' judge --sandbox off --data data sol/wrong.cpp",
+      base_.path(), scratch().parent_path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "hexpaths: the runs' account cannot enter " + closed.string() +
+                " (on the way to the temporary directory); set TMPDIR to a directory it can pass through\n");
+}
+
+// Builds run as the runs' account, contained too: a source cannot take in
+// a file that only root may read.
+TEST_F(JudgeCommandTest, BuildsCannotReadWhatTheRunsAccountCannot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  write_text(base_ / "secret.h", "#define SECRET 42\n");
+  fs::permissions(base_.path() / "secret.h", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directories(base_.path() / "sol");
+  write_text(
+      base_ / "sol/include_secret.cpp",
+      "#include \"" + (base_ / "secret.h") + "\"\n#include <cstdio>\nint main() { std::printf(\"%d\\n\", SECRET); }\n");
+  const RunResult result = judge("--sandbox off --data data --expect CE sol/include_secret.cpp");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("fatal error"), std::string::npos) << result.out;  // the file cannot be opened
+}
+
+// Expected-TLE solutions run again with the limit times the margin: an
+// endless loop is not reported, one that then finishes is.
+TEST_F(JudgeCommandTest, WarnsOnlyForTimeLimitsASolutionIsSensitiveTo) {
+  place("sub/time_limit_exceeded", {"cpu_loop.cpp", "borderline.cpp"});
+  const RunResult result = judge("--data data --time-limit 0.2 --margin 8 -j 2 --json sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  const auto document = nlohmann::json::parse(result.out);
+  ASSERT_EQ(document["warnings"].size(), 1u) << document["warnings"];
+  const std::string warning = document["warnings"][0];
+  EXPECT_NE(warning.find("borderline.cpp is expected to be TLE, but with the limit times 8 (1.6 s) it finished case"),
+            std::string::npos)
+      << warning;
+}
+
+// A package's directory: its samples, then its secret cases, each named
+// with its group.
+TEST_F(JudgeCommandTest, JudgesAPackagesSamplesFirst) {
+  fs::create_directories(base_.path() / "pkg/data/sample");
+  fs::create_directories(base_.path() / "pkg/data/secret");
+  write_text(base_ / "pkg/data/sample/01.in", "2 2\n1 1 2 2\n");
+  write_text(base_ / "pkg/data/sample/01.ans", "3\n");
+  write_text(base_ / "pkg/data/secret/01.in", "5 5\n1 1 5 5\n");
+  write_text(base_ / "pkg/data/secret/01.ans", "580\n");
+  place("sol", {"accepted.cpp", "crlf.cpp"});
+  const RunResult result = judge("--data pkg sol");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  const std::regex expected(
+      "case       accepted.cpp  crlf.cpp\n"
+      "sample/01  AC [0-9.]+       AC [0-9.]+\n"
+      "secret/01  AC [0-9.]+       AC [0-9.]+\n"
+      "\n"
+      "sol/accepted.cpp: AC; sample AC, secret AC, slowest .*\n"
+      "sol/crlf.cpp: AC; sample AC, secret AC, slowest .*\n"
+      "time limit suggestion: 1 s\n");
+  EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
+}
+
+TEST_F(JudgeCommandTest, TableNamesFirstFailingCaseAndSuggestsATimeLimit) {
+  place("sol", {"accepted.cpp", "wrong.cpp", "compile_error.cpp"});
+  const RunResult result = judge("--data data sol/accepted.cpp sol/wrong.cpp sol/compile_error.cpp");
+  EXPECT_EQ(result.status, 1) << result.err;
+  const std::regex expected(
+      "case  accepted.cpp  wrong.cpp  compile_error.cpp\n"
+      "1     AC [0-9.]+       WA [0-9.]+    CE\n"
+      "02    AC [0-9.]+       WA [0-9.]+    CE\n"
+      "\n"
+      "sol/accepted.cpp: AC, slowest [0-9.]+ s \\(case (1|02)\\), peak [0-9.]+ MiB\n"
+      "sol/wrong.cpp: WA, slowest [0-9.]+ s \\(case (1|02)\\), peak [0-9.]+ MiB, expected AC\n"
+      "  case 1: WA: expected 580, found 1\n"
+      "sol/compile_error.cpp: CE, expected AC\n"
+      "(  .*\n)+"
+      "time limit suggestion: 1 s\n");
+  EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
+  EXPECT_NE(result.out.find("undeclared_name"), std::string::npos);  // the compiler's first lines
+}
+
+TEST_F(JudgeCommandTest, RefusesWhatCannotBeJudged) {
+  place("sol", {"accepted.cpp"});
+  fs::create_directories(base_.path() / "empty");
+  fs::create_directories(base_.path() / "bad");
+  write_text(base_ / "bad/1.in", "5 5\n1 1 5 5\n");
+  write_text(base_ / "bad/1.out", "581\n");
+  write_text(base_ / "notes.txt", "not a solution\n");
+  const std::pair<std::string, std::string> table[] = {
+      {"--data nowhere sol", "hexpaths: cannot read nowhere: No such file or directory\n"},
+      {"--data empty sol", "hexpaths: empty: no cases (NAME.in with NAME.out or NAME.ans)\n"},
+      {"--data bad sol",
+       "hexpaths: bad: 1.out: wrong answer: expected 580, found 581\n"
+       "hexpaths: bad: the data set has 1 failing pair; see hexpaths check\n"},
+      {"--data data notes.txt", "hexpaths: notes.txt: not a C, C++ or Python source, nor an executable file\n"},
+      {"--data data missing.cpp", "hexpaths: missing.cpp: No such file or directory\n"},
+      {"--data data --expect XX sol", ""},
+      {"--data data --time-limit 0 sol", ""},
+      {"--data data --time-limit nan sol", ""},
+      {"--data data --time-limit inf sol", ""},
+      {"--data data --time-limit 1e10 sol", ""},
+      {"--data data --time-limit 1x sol", ""},
+      {"--data data --memory-limit 17592186044416 sol", ""},
+      {"--data data --memory-limit 0 sol", ""},
+      {"--data data --margin 0.5 sol", ""},
+      {"--data data --sandbox maybe sol", ""},
+      {"--data data", ""},
+  };
+  for (const auto& [args, err] : table) {
+    const RunResult result = judge(args);
+    EXPECT_EQ(result.status, 2) << args;
+    if (!err.empty()) {
+      EXPECT_EQ(result.err, err) << args;
+    }
+    EXPECT_EQ(result.out, "") << args;
+  }
+}
+
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT stop every run and remove the
+// temporary directories.
+TEST_F(JudgeCommandTest, InterruptStopsEverySolutionAndCleansUp) {
+  place("sol", {"sleeper.py"});
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    const pid_t running = start_judge({"--data", "data", "--time-limit", "20", "-j", "2", "sol/sleeper.py"});
+    ::sleep(1);
+    ::kill(running, signal);
+    int status = 0;
+    ::waitpid(running, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << signal << ": " << status;
+    EXPECT_FALSE(running_in_scratch("sleeper.py")) << signal;
+    EXPECT_TRUE(fs::is_empty(scratch())) << signal;
+  }
+}
+
+// A judge killed outright leaves no run going (each ends with its
+// launcher), and the next judge removes the directory it left.
+TEST_F(JudgeCommandTest, AKilledJudgeLeavesNothingRunning) {
+  place("sol", {"sleeper.py", "wrong.cpp"});
+  const pid_t killed = start_judge({"--data", "data", "--time-limit", "20", "-j", "2", "sol/sleeper.py"});
+  ::sleep(1);
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  bool gone = false;
+  for (int wait = 0; wait < 50 && !gone; ++wait, ::usleep(100'000)) gone = !running_in_scratch("sleeper.py");
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(fs::is_empty(scratch()));
+  const RunResult next = judge("--data data --expect WA sol/wrong.cpp");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(fs::is_empty(scratch()));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The process runner on its own, with programs of the base system (sh,
+// sleep, yes, head, tail, cat): every way a run ends, contained and sealed;
+// nothing outliving a run; and what only a sealed run does: limits over the
+// whole process tree and a root of its own.
+#include "hexpaths/run/process.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hexpaths::run::Isolation;
+using hexpaths::run::Outcome;
+using hexpaths::run::Request;
+
+bool sealing_works() {
+  static const bool works = !hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH);
+  return works;
+}
+
+// A request for `argv` in `directory` (writable by every account), with a
+// wall clock of 20 s unless the caller sets one.
+Request request(std::vector<std::string> argv, const fs::path& directory, Isolation isolation) {
+  Request r;
+  r.launcher = HEXPATHS_LAUNCH_PATH;
+  r.argv = std::move(argv);
+  r.env = {"PATH=/usr/bin:/bin"};
+  r.directory = directory.string();
+  r.isolation = isolation;
+  r.account = hexpaths::run::unprivileged_account();
+  r.limits.wall_seconds = 20;
+  r.limits.stdout_bytes = 1 << 20;
+  r.limits.stderr_bytes = 1 << 10;
+  return r;
+}
+
+std::vector<Isolation> isolations() {
+  std::vector<Isolation> all = {Isolation::kContained};
+  if (sealing_works()) all.push_back(Isolation::kSealed);
+  return all;
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::permissions(dir_.path(), fs::perms::all | fs::perms::sticky_bit); }
+  TempDir dir_;
+};
+
+TEST_F(RunnerTest, ReportsEachWayARunEnds) {
+  const struct {
+    std::string name;
+    std::vector<std::string> argv;
+    std::function<void(Request&)> adjust;
+    Outcome::End end;
+    std::function<void(const Outcome&)> check;
+  } table[] = {
+      {"exit status",
+       {"/bin/sh", "-c", "exit 3"},
+       [](Request&) {},
+       Outcome::kExited,
+       [](const Outcome& o) { EXPECT_EQ(o.status, 3); }},
+      {"signal",
+       {"/bin/sh", "-c", "kill -SEGV $$"},
+       [](Request&) {},
+       Outcome::kSignaled,
+       [](const Outcome& o) { EXPECT_EQ(o.signal, SIGSEGV); }},
+      {"input bytes",
+       {"/usr/bin/head", "-c", "5"},
+       [](Request& r) { r.stdin_bytes = "hello world"; },
+       Outcome::kExited,
+       [](const Outcome& o) { EXPECT_EQ(o.out, "hello"); }},
+      {"standard error kept in part",
+       {"/bin/sh", "-c", "echo oops >&2; yes >&2"},
+       [](Request& r) { r.limits.wall_seconds = 0.5; },
+       Outcome::kWallTimeout,
+       [](const Outcome& o) {
+         EXPECT_EQ(o.err.substr(0, 7), "oops\ny\n");
+         EXPECT_EQ(o.err.size(), 1024u);
+       }},
+      {"output limit",
+       {"/usr/bin/yes"},
+       [](Request& r) { r.limits.stdout_bytes = 1000; },
+       Outcome::kOutputExceeded,
+       [](const Outcome& o) { EXPECT_EQ(o.out.size(), 1000u); }},
+      {"wall clock",
+       {"/bin/sleep", "30"},
+       [](Request& r) { r.limits.wall_seconds = 0.3; },
+       Outcome::kWallTimeout,
+       [](const Outcome& o) { EXPECT_LT(o.wall_seconds, 10); }},
+      {"CPU limit",
+       {"/bin/sh", "-c", "while :; do :; done"},
+       [](Request& r) { r.limits.cpu_seconds = 0.3; },
+       Outcome::kCpuLimit,
+       [](const Outcome& o) { EXPECT_GE(o.cpu_seconds, 0.25); }},
+      {"no such program",
+       {"/nonexistent/program"},
+       [](Request&) {},
+       Outcome::kNotStarted,
+       [](const Outcome& o) { EXPECT_EQ(o.error, "cannot run /nonexistent/program: No such file or directory"); }},
+      {"no launcher",
+       {"/bin/true"},
+       [](Request& r) { r.launcher = "/nonexistent/launcher"; },
+       Outcome::kRunnerFailed,
+       [](const Outcome& o) { EXPECT_EQ(o.error, "cannot run /nonexistent/launcher: No such file or directory"); }},
+  };
+  for (const Isolation isolation : isolations())
+    for (const auto& row : table) {
+      Request r = request(row.argv, dir_.path(), isolation);
+      row.adjust(r);
+      const Outcome outcome = hexpaths::run::run_process(r);
+      SCOPED_TRACE(row.name + (isolation == Isolation::kSealed ? ", sealed" : ", contained"));
+      EXPECT_EQ(outcome.end, row.end) << outcome.error;
+      row.check(outcome);
+    }
+}
+
+TEST_F(RunnerTest, CancelStopsARun) {
+  int cancel[2];
+  ASSERT_EQ(::pipe(cancel), 0);
+  ASSERT_EQ(::write(cancel[1], "x", 1), 1);
+  for (const Isolation isolation : isolations()) {
+    Request r = request({"/bin/sleep", "30"}, dir_.path(), isolation);
+    r.cancel_fd = cancel[0];
+    EXPECT_EQ(hexpaths::run::run_process(r).end, Outcome::kCancelled);
+  }
+  ::close(cancel[0]), ::close(cancel[1]);
+}
+
+// Children left in the program's group and out of it (a session of their
+// own) are gone when the run returns.
+TEST_F(RunnerTest, NothingOutlivesARun) {
+  for (const Isolation isolation : isolations()) {
+    const Outcome outcome = hexpaths::run::run_process(
+        request({"/bin/sh", "-c", "sleep 1000.25 & setsid sleep 1000.75 & echo started"}, dir_.path(), isolation));
+    EXPECT_EQ(outcome.out, "started\n");
+    EXPECT_NE(std::system("pgrep -f 'sleep 1000[.][27]5' >/dev/null"), 0);
+  }
+}
+
+// The run's CPU time and memory are those of all its processes together,
+// waited for or not.
+TEST_F(RunnerTest, SealedLimitsCoverTheWholeProcessTree) {
+  if (!sealing_works()) GTEST_SKIP() << "runs cannot be sealed here";
+  Request burners = request({"/bin/sh", "-c", "(while :; do :; done) & (while :; do :; done) & wait"}, dir_.path(),
+                            Isolation::kSealed);
+  burners.limits.cpu_seconds = 1;
+  const Outcome burnt = hexpaths::run::run_process(burners);
+  EXPECT_EQ(burnt.end, Outcome::kCpuLimit);
+  EXPECT_GE(burnt.cpu_seconds, 0.95);
+
+  // Four processes of 40 MB each (tail keeps what it reads), 100 MiB for all.
+  Request holders = request(
+      {"/bin/sh", "-c", "for i in 1 2 3 4; do head -c 40000000 /dev/zero | tail -c 40000000 >/dev/null & done; wait"},
+      dir_.path(), Isolation::kSealed);
+  holders.limits.resident = 100 << 20;
+  const Outcome held = hexpaths::run::run_process(holders);
+  EXPECT_EQ(held.end, Outcome::kMemoryLimit);
+  EXPECT_GT(held.peak_kib, 100u << 10);
+}
+
+// A sealed run sees the system read-only, its own directory, /tmp and
+// processes, and nothing else of the host.
+TEST_F(RunnerTest, SealedRunSeesARootOfItsOwn) {
+  if (!sealing_works()) GTEST_SKIP() << "runs cannot be sealed here";
+  const fs::path secret = dir_.path().string() + "-secret";  // beside the run's directory
+  write_text(secret, "42\n");
+  const std::string probe = "/tmp/hexpaths-runner-probe-" + std::to_string(::getpid());
+  const struct {
+    std::string script;
+    int status;
+    std::string out;
+  } table[] = {
+      {"cat '" + secret.string() + "' 2>/dev/null", 1, ""},
+      {"echo here >note && cat note", 0, "here\n"},
+      {"echo x >" + probe + " && cat " + probe, 0, "x\n"},
+      {"touch /usr/hexpaths-probe 2>/dev/null", 1, ""},
+      {"ls /proc | grep -c '^[0-9]'", 0, "4\n"},  // the first process, sh, ls and grep
+      {"ls /dev | tr '\\n' ' '", 0, "fd null random stderr stdin stdout urandom zero "},
+      {"test -t 0 || test -e /dev/tty", 1, ""},
+  };
+  for (const auto& row : table) {
+    const Outcome outcome =
+        hexpaths::run::run_process(request({"/bin/sh", "-c", row.script}, dir_.path(), Isolation::kSealed));
+    EXPECT_EQ(outcome.end, Outcome::kExited) << row.script << outcome.error;
+    EXPECT_EQ(outcome.status, row.status) << row.script;
+    EXPECT_EQ(outcome.out, row.out) << row.script;
+  }
+  EXPECT_FALSE(fs::exists(probe));
+  fs::remove(secret);
+}
+
+}  // namespace
