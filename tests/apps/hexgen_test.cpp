@@ -192,8 +192,8 @@ TEST_F(HexgenTest, KilledRerunLeavesEveryFileWhole) {
 
 // A killed run may leave its hidden temporary file behind; hexgen leaves
 // such files alone (the name may be another run's file in progress), and the
-// README's check recipe, whose diff command is run here as written there,
-// looks past them.
+// check recipe of hexgen(1) and docs/data.md, whose diff command is run here
+// as written there, looks past them.
 TEST_F(HexgenTest, CheckRecipeLooksPastLeftTemporaries) {
   ASSERT_EQ(run().status, 0);
   const std::string leftover = ".1.in.4609-0.tmp";
