@@ -187,7 +187,7 @@ std::vector<std::string> output_names(const std::vector<Stressed>& stressed) {
 }  // namespace
 
 Verdict Stressed::verdict() const {
-  if (program.argv.empty()) return Verdict::kCE;
+  if (program.argv.empty()) return program.judge_failed ? Verdict::kJE : Verdict::kCE;
   return counterexample ? counterexample->result.verdict : Verdict::kAC;
 }
 
@@ -217,6 +217,19 @@ Result<SessionReport> stress_session(const SessionOptions& options, const Sessio
     return Failure{FailureKind::kInterrupted, "interrupted; every solution stopped"};
   if (stop) return Failure{FailureKind::kUsage, "cannot run " + shown(stop.error)};
   return report;
+}
+
+std::optional<FailureKind> outcome(const SessionReport& report) {
+  bool judge_failed = false, unbuilt = false, found = false;
+  for (const Stressed& s : report.stressed) {
+    judge_failed = judge_failed || (s.program.argv.empty() && s.program.judge_failed);
+    unbuilt = unbuilt || (s.program.argv.empty() && !s.program.judge_failed);
+    found = found || s.counterexample.has_value();
+  }
+  if (judge_failed) return FailureKind::kOwnFailure;
+  if (unbuilt) return FailureKind::kUsage;
+  if (found) return FailureKind::kFinding;
+  return std::nullopt;
 }
 
 Result<> write_counterexamples(const std::string& dir, const SessionReport& report) {

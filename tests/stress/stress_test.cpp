@@ -278,7 +278,7 @@ TEST_F(StressCommandTest, ExitStatusesAndLines) {
                          "found 1\n",
        ""},
       {"sol/compile_error.cpp", 2, "sol/compile_error.cpp: CE\n", ""},
-      {"-o plain_file " + wrong, 2, "", "hexpaths: cannot write plain_file: "},
+      {"-o plain_file " + wrong, 1, "", "hexpaths: cannot write plain_file: "},
       {"missing.cpp", 2, "", "hexpaths: missing.cpp: No such file or directory\n"},
       {"--max-rows 101 sol/wrong.cpp", 2, "", "--max-rows: Value 101 not in range"},
       {"--cases 0 sol/wrong.cpp", 2, "", "--cases: Value 0 not in range"},

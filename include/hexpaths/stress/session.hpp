@@ -50,7 +50,8 @@ struct Stressed {
   judge::Program program;  // argv empty when the build failed
   std::uint64_t cases_run = 0;
   std::optional<Counterexample> counterexample;
-  // CE when the build failed, the counterexample's verdict, else AC.
+  // JE when the build failed for the judge's fault, CE when it failed for
+  // the source's, the counterexample's verdict, else AC.
   judge::Verdict verdict() const;
 };
 
@@ -81,6 +82,11 @@ struct SessionObserver {
 // limits > 0, bounds within 1..kMaxDrawnSide. Complexity: up to
 // solutions × cases runs, and the shrinking's.
 Result<SessionReport> stress_session(const SessionOptions& options, const SessionObserver& observer);
+
+// What the report says: kOwnFailure when a build failed for the judge's
+// fault (JE), else kUsage when a solution does not build, else kFinding
+// when one has a counterexample, else nothing. Complexity: O(solutions).
+std::optional<FailureKind> outcome(const SessionReport& report);
 
 // Writes each counterexample of `report` into `dir` (made if needed) as
 // NAME.in, NAME.ans and NAME.svg, NAME the solution's file name (its whole
