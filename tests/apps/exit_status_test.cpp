@@ -67,6 +67,26 @@ TEST(ExitStatusTest, EverySubcommandMapsTheSameFailureToTheSameStatus) {
   }
 }
 
+// A judge whose PATH has no compiler fails itself (JE, 3) with the reason;
+// the source is not to blame (not CE).
+TEST(ExitStatusTest, AJudgeWithoutACompilerIsJE) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  write_text(dir / "data/1.in", "5 5\n1 1 5 5\n");
+  write_text(dir / "data/1.out", "580\n");
+  fs::create_directories(dir.path() / "sol");
+  write_text(dir / "sol/right.cpp", "#include <cstdio>\nint main() { std::puts(\"580\"); }\n");
+  fs::create_directories(dir.path() / "empty");
+  const RunResult result =
+      run_shell("PATH='" + (dir / "empty") + "' '" HEXPATHS_PATH "' judge --data data sol", dir.path(), dir.path());
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_NE(result.out.find("sol/right.cpp: JE, expected AC\n  g++ not found\n"), std::string::npos) << result.out;
+  const RunResult stressed =
+      run_shell("PATH='" + (dir / "empty") + "' '" HEXPATHS_PATH "' stress sol", dir.path(), dir.path());
+  EXPECT_EQ(stressed.status, 3) << stressed.out << stressed.err;
+  EXPECT_EQ(stressed.out, "sol/right.cpp: JE\n  g++ not found\n");
+}
+
 // hexpaths --help names every subcommand on its first line; each
 // subcommand's --help ends with its own statuses, and only judge and
 // stress speak of JE.
