@@ -79,7 +79,7 @@ void print_json(const StressOptions& options, const std::vector<Stressed>& stres
         {"path", s.solution.path}, {"verdict", judge::name(s.verdict())}, {"cases_run", s.cases_run}};
     if (s.program.argv.empty()) solution["build_output"] = s.program.build_output;
     if (const auto& c = s.counterexample) {
-      solution["counterexample"] = {{"case_number", c->case_number}, {"drawn", case_json(c->drawn)},
+      solution["counterexample"] = {{"case_number", c->case_number}, {"drawn", case_json(c->picked)},
                                     {"shrunk", case_json(c->k)},     {"shrink_steps", c->shrink_steps},
                                     {"expected", c->expected},       {"found", c->found},
                                     {"detail", c->result.detail}};

@@ -24,8 +24,8 @@
 namespace hexpaths::stress {
 
 struct SessionOptions {
-  std::uint64_t cases = 1000;  // drawn per solution
-  std::uint64_t seed = 1;      // the same seed draws the same cases
+  std::uint64_t cases = 1000;  // picked per solution
+  std::uint64_t seed = 1;      // the same seed picks the same cases
   Bounds bounds;
   judge::Limits limits;
   judge::Sandbox sandbox = judge::Sandbox::kAuto;
@@ -35,7 +35,7 @@ struct SessionOptions {
 
 struct Counterexample {
   std::uint64_t case_number = 0;  // 1-based: the first case that failed
-  Case drawn;                     // that case
+  Case picked;                    // that case
   Case k;                         // shrunk
   int shrink_steps = 0;
   int shrink_tries = 0;      // runs of smaller cases, as tried in order
@@ -71,9 +71,9 @@ struct SessionObserver {
 };
 
 // Runs every solution of options.solutions on options.cases cases of
-// draw_case(options.seed, ...) in order and compares each run with the
+// pick_case(options.seed, ...) in order and compares each run with the
 // count; on a solution's first failing run, shrinks the case (shrink, each
-// step kept while it fails with the same verdict) and stops drawing for
+// step kept while it fails with the same verdict) and stops picking cases for
 // that solution. Fails with kUsage for a file that is no solution, runs
 // that cannot be sealed under Sandbox::kOn or a program that cannot be
 // started ("cannot run PATH: REASON"); kFile for a scratch directory that
