@@ -199,6 +199,8 @@ void print_json(const JudgeOptions& options, bool sealed, const std::vector<Judg
                              {"time_limit_seconds", options.limits.time_seconds},
                              {"memory_limit_mib", options.limits.memory_mib},
                              {"stack_limit_mib", judge::stack_mib_of(options.limits)},
+                             {"disk_limit_mib", options.limits.disk_mib},
+                             {"accounting", run::accounting_name(run::accounting())},
                              {"margin", options.margin},
                              {"solutions", solutions},
                              {"warnings", summary.warnings},

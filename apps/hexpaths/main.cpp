@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
                    "MiB of stack each process of a run; by default 64, or a quarter of the memory limit when "
                    "that is less.")
       ->check(CLI::Range(std::uint64_t{1}, hexpaths::judge::kMaxMemoryMib));
+  judge->add_option("--disk-limit", judging.limits.disk_mib, "MiB a run may write: its directory and /tmp.")
+      ->capture_default_str()
+      ->check(CLI::Range(std::uint64_t{1}, hexpaths::judge::kMaxMemoryMib));
   judge->add_option("--expect", judging.expect, "Verdict that solutions outside verdict folders expect.")
       ->capture_default_str()
       ->check(CLI::IsMember(expectable_names()));
@@ -175,6 +178,9 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(finite_in(0, false, hexpaths::judge::kMaxTimeSeconds, "a number of seconds over 0 and up to 3600"));
   stress->add_option("--memory-limit", stressing.limits.memory_mib, "MiB of memory a run.")
+      ->capture_default_str()
+      ->check(CLI::Range(std::uint64_t{1}, hexpaths::judge::kMaxMemoryMib));
+  stress->add_option("--disk-limit", stressing.limits.disk_mib, "MiB a run may write: its directory and /tmp.")
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{1}, hexpaths::judge::kMaxMemoryMib));
   stress->add_option("--sandbox", stressing.sandbox, "Seal each run as judge does: auto, on or off.")

@@ -155,6 +155,11 @@ std::size_t first_true(std::size_t count, int jobs, const std::function<bool(std
 std::variant<judge::RunSetting, int> choose_run_setting(const std::string& sandbox, const std::string& scratch,
                                                         int cancel_fd, Streams io) {
   judge::RunSetting setting{run::Isolation::kContained, run::unprivileged_account(), cancel_fd};
+  if (run::accounting() == run::Accounting::kSampling)
+    io.err << "hexpaths: warning: runs are sampled, not bounded by control groups (none can be made here, or "
+              "HEXPATHS_NO_CGROUPS is set): System V segments, memfds and files in /tmp do not count as memory, "
+              "CPU time of a contained run's processes that nothing waits for is not counted, and processes are "
+              "bounded per account, not per run\n";
   if (sandbox != "off") {
     const auto unavailable = run::sealing_unavailable(run::default_launcher());
     if (!unavailable) {

@@ -69,7 +69,8 @@ void parallel_for(std::size_t count, int jobs, const std::function<void(std::siz
 std::size_t first_true(std::size_t count, int jobs, const std::function<bool(std::size_t)>& check);
 
 // How runs are made, from --sandbox (auto, on or off): sealed where asked
-// for and possible, contained otherwise (auto says why on io.err), as the
+// for and possible, contained otherwise (auto says why on io.err; so does a
+// warning when runs cannot have control groups), as the
 // unprivileged account under root, cancelled by `cancel_fd`. Else the exit
 // status, with the reason on io.err: kBadInput when `on` cannot seal,
 // kFailed when contained runs' account cannot pass through to `scratch`.

@@ -313,6 +313,8 @@ void print_json(const StressOptions& options, const std::vector<Stressed>& stres
                                    {"max_cols", options.max_cols},
                                    {"time_limit_seconds", options.limits.time_seconds},
                                    {"memory_limit_mib", options.limits.memory_mib},
+                                   {"disk_limit_mib", options.limits.disk_mib},
+                                   {"accounting", run::accounting_name(run::accounting())},
                                    {"solutions", solutions}};
   // Names and outputs may hold any bytes; replace what is not UTF-8.
   out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
