@@ -1,3 +1,5 @@
+// Each run in a directory of its own: made before it, counted and removed
+// after it.
 #include "hexpaths/judge/judge_run.hpp"
 
 #include <sys/stat.h>
@@ -6,14 +8,33 @@
 #include <filesystem>
 
 namespace hexpaths::judge {
+namespace {
+
+// Bytes of disk that what lies in `directory` takes (links not followed).
+std::uint64_t disk_bytes(const std::string& directory) {
+  std::uint64_t bytes = 0;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0) bytes += static_cast<std::uint64_t>(st.st_blocks) * 512;
+  }
+  return bytes;
+}
+
+}  // namespace
 
 std::optional<JudgedRun> run_and_judge(const Program& program, const std::string& input, const std::string& answer,
                                        const Limits& limits, const RunSetting& setting, const std::string& directory) {
+  // A sealed run writes on a disk of its own, bounded by its size; what a
+  // contained one wrote is counted here.
+  std::uint64_t written = 0;
   const auto run_once = [&](const run::Request& request) {
     ::mkdir(directory.c_str(), 0700);
     if (setting.account) [[maybe_unused]]
       const int ignored = ::chown(directory.c_str(), setting.account->uid, setting.account->gid);
     run::Outcome outcome = run::run_process(request);
+    if (request.isolation == run::Isolation::kContained) written = disk_bytes(directory);
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
     return outcome;
@@ -21,11 +42,12 @@ std::optional<JudgedRun> run_and_judge(const Program& program, const std::string
   const run::Request request = case_request(program.argv, program.directory, input, directory, limits, setting);
   run::Outcome outcome = run_once(request);
   if (outcome.end == run::Outcome::kCancelled) return std::nullopt;
+  const std::uint64_t first_written = written;
   if (!needs_memory_probe(outcome, limits))
-    return JudgedRun{decide(outcome, limits, answer), outcome.end, std::move(outcome.out)};
+    return JudgedRun{decide(outcome, limits, answer, nullptr, first_written), outcome.end, std::move(outcome.out)};
   const run::Outcome probe = run_once(memory_probe(request));
   if (probe.end == run::Outcome::kCancelled) return std::nullopt;
-  return JudgedRun{decide(outcome, limits, answer, &probe), outcome.end, std::move(outcome.out)};
+  return JudgedRun{decide(outcome, limits, answer, &probe, first_written), outcome.end, std::move(outcome.out)};
 }
 
 }  // namespace hexpaths::judge
