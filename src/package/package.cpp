@@ -1,6 +1,6 @@
 // Lays the package out. Verified by the package tests (layout, keys, one
 // title, the same bytes twice) and by running the judge tools on both
-// formats (see the README's table).
+// formats (see the table in docs/packages.md).
 #include "hexpaths/package/package.hpp"
 
 #include <fmt/format.h>
