@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "hexpaths/cases/svg.hpp"
-#include "hexpaths/count/count_limits.hpp"
+#include "hexpaths/count/count_route.hpp"
 
 namespace hexpaths::stress {
 namespace {

@@ -138,7 +138,7 @@ std::pair<Rejected, Rejected> first_rejections(const TempDir& base, const std::s
   return {all, numbered};
 }
 
-// Which case rejects each wrong answer of the package and each one-rule
+// The table of docs/data.md: which case rejects each wrong answer of the package and each one-rule
 // mistake of tests/mistakes, first in case order: among hexgen's twenty
 // cases and the edge cases, and among the twenty alone. The answer files
 // come from the count; the table was worked out by running each program
