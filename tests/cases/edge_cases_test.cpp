@@ -162,7 +162,7 @@ TEST_F(EdgeCasesCommandTest, RejectEveryWrongAnswerTheTwentyPass) {
       {"column_storage_too_short", "edge-largest-corner-to-corner", std::nullopt},
       {"down_into_last_row_dropped", "1", "1"},
       {"end_left_of_start_swapped", "edge-end-left-of-start", std::nullopt},
-      {"equal_ends_no_path", "edge-equal-ends-on-bottom-of-even-column", std::nullopt},
+      {"equal_ends_no_path", "edge-equal-ends", std::nullopt},
       {"last_column_no_down", "1", "1"},
       {"lower_right_bound_off", "1", "1"},
       {"modulus_at_end", "16", "16"},
