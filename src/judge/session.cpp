@@ -72,6 +72,12 @@ std::size_t Judged::slowest_case() const {
       cases.begin());
 }
 
+std::optional<FailureKind> outcome(const SessionReport& report) {
+  if (report.judge_failed) return FailureKind::kOwnFailure;
+  if (!report.as_expected) return FailureKind::kFinding;
+  return std::nullopt;
+}
+
 Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected) {
   auto found = find_solutions(arguments, expected);
   if (const auto* error = std::get_if<std::string>(&found)) return Failure{FailureKind::kUsage, shown(*error)};

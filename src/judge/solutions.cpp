@@ -85,11 +85,20 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   program.directory = build_dir;
   std::error_code error;
   fs::copy_file(solution.path, copy, fs::copy_options::overwrite_existing, error);
+  // A source that cannot be copied, a missing compiler or interpreter, a
+  // build that cannot be started: the judge's environment fails, not the
+  // solution (JE).
   if (error) {
+    program.judge_failed = true;
     program.build_output = "cannot copy " + solution.path + ": " + error.message();
     return program;
   }
   ::chmod(copy.c_str(), 0755);
+  if (solution.kind == Solution::kPython && ::access(kPython, X_OK) != 0) {
+    program.judge_failed = true;
+    program.build_output = std::string(kPython) + " not found";
+    return program;
+  }
   if (solution.kind == Solution::kPython || solution.kind == Solution::kExecutable) {
     program.argv =
         solution.kind == Solution::kPython ? std::vector<std::string>{kPython, copy} : std::vector<std::string>{copy};
@@ -102,6 +111,7 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   build.launcher = run::default_launcher();
   const std::string compiler = run::find_program(cpp ? "g++" : "gcc");
   if (compiler.empty()) {
+    program.judge_failed = true;
     program.build_output = std::string(cpp ? "g++" : "gcc") + " not found";
     return program;
   }
@@ -132,10 +142,8 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
       program.build_output = "cancelled";
       break;
     case run::Outcome::kRunnerFailed:
-      program.judge_failed = true;
-      program.build_output = outcome.error;
-      break;
     case run::Outcome::kNotStarted:
+      program.judge_failed = true;
       program.build_output = outcome.error;
       break;
     case run::Outcome::kWallTimeout:
