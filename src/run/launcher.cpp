@@ -9,6 +9,10 @@
 // namespace; the launcher stays outside, out of the program's reach, and
 // reports the usage of everything the run did once that process is gone.
 //
+// Just before executing the program, its process leaves the judge's
+// keyrings for a session keyring of its own and installs the system-call
+// filter (syscall_filter.cpp).
+//
 // A process forked from a large one starts with that one's resident set
 // counted in its peak, so programs are forked from here, where there is
 // next to nothing: the peak that wait4 then gives is the program's own.
@@ -17,6 +21,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@
 #include "launch_plan.hpp"
 #include "monitor.hpp"
 #include "sealed_root.hpp"
+#include "syscall_filter.hpp"
 
 namespace {
 
@@ -35,14 +41,17 @@ using namespace hexpaths::run::detail;
 
 void report(LaunchReport r) { [[maybe_unused]] const ssize_t ignored = ::write(kReportFd, &r, sizeof r); }
 
-[[noreturn]] void setup_failed(const SetupError& error) {
+// Allocates nothing: also called where the program's limits are set.
+[[noreturn]] void setup_failed(const char* stage, int error) {
   LaunchReport r{};
   r.kind = LaunchReport::kSetupFailed;
-  r.error = error.error;
-  std::strncpy(r.stage, error.stage.c_str(), sizeof r.stage - 1);
+  r.error = error;
+  std::strncpy(r.stage, stage, sizeof r.stage - 1);
   report(r);
   ::_exit(126);
 }
+
+[[noreturn]] void setup_failed(const SetupError& error) { setup_failed(error.stage.c_str(), error.error); }
 
 [[noreturn]] void exec_failed(int error) {
   LaunchReport r{};
@@ -70,8 +79,12 @@ std::string read_plan() {
   return bytes;
 }
 
-// In the program's process: limits, account, then the program itself.
-[[noreturn]] void start_program(const LaunchPlan& plan) {
+// keyctl(2) operation; glibc has no wrapper.
+constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
+
+// In the program's process: limits, account, keyring, filter, then the
+// program itself.
+[[noreturn]] void start_program(const LaunchPlan& plan, const SyscallFilter& filter) {
   // Allocated before the limits, which may leave no room for it.
   std::vector<char*> argv, env;
   for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -92,9 +105,15 @@ std::string read_plan() {
         ::setuid(static_cast<uid_t>(plan.uid)) != 0)
       exec_failed(errno);
   }
+  // A new anonymous session keyring, owned by the run's account: the
+  // judge's session keyring, inherited so far, is then out of reach even
+  // where the filter could not be installed. A kernel without keys has
+  // nothing to reach.
+  if (::syscall(SYS_keyctl, kJoinSessionKeyring, nullptr) < 0 && errno != ENOSYS) setup_failed("join a keyring", errno);
   // After the account change, which clears it: the program ends with the
   // process that watches it.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) exec_failed(errno);
+  if (const int error = install_syscall_filter(filter); error != 0) setup_failed("install the filter", error);
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -104,10 +123,10 @@ std::string read_plan() {
 
 // Forks the program, watches it to its end and reports how it ended.
 // Returns its own usage.
-rusage run_and_watch(const LaunchPlan& plan, bool whole_namespace) {
+rusage run_and_watch(const LaunchPlan& plan, const SyscallFilter& filter, bool whole_namespace) {
   const pid_t program = ::fork();
   if (program < 0) setup_failed({"fork", errno});
-  if (program == 0) start_program(plan);
+  if (program == 0) start_program(plan, filter);
   if (!whole_namespace) {
     LaunchReport started{};
     started.kind = LaunchReport::kStarted;
@@ -133,6 +152,8 @@ int main() {
   // The launcher ends with the runner; what it started ends with it.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) setup_failed({"prctl", errno});
   if (::getppid() != plan->parent) return 126;
+  const SyscallFilter filter = make_syscall_filter();
+  if (filter.program.empty()) setup_failed({"make the filter", filter.error});
   sigset_t child_ended;
   ::sigemptyset(&child_ended);
   ::sigaddset(&child_ended, SIGCHLD);
@@ -141,7 +162,7 @@ int main() {
   LaunchReport usage{};
   usage.kind = LaunchReport::kUsage;
   if (!plan->sealed) {
-    usage.usage = run_and_watch(*plan, false);
+    usage.usage = run_and_watch(*plan, filter, false);
     report(usage);
     return 0;
   }
@@ -159,7 +180,7 @@ int main() {
       ::_exit(126);
     ::prctl(PR_SET_DUMPABLE, 0);  // out of reach of ptrace by the program's account
     if (const SetupError error = enter_sealed_root(*plan); error) setup_failed(error);
-    run_and_watch(*plan, true);
+    run_and_watch(*plan, filter, true);
     ::_exit(0);
   }
   ::close(lifeline[0]);

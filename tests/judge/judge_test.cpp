@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,6 +355,67 @@ TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
     EXPECT_TRUE(fs::is_empty(scratch()));
   }
   ::close(listener);
+}
+
+// Runs `command` with sh in a session keyring of its own that holds
+// "hexpaths-probe-key", a key only its possessors may see and read, as the
+// judge's session may hold its secrets. Returns its exit status; 125 when
+// the kernel keeps no keys.
+int run_with_session_key(const std::string& command) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr long kJoinSession = 1, kSetPerm = 5, kSearch = 10, kSessionKeyring = -3;
+    constexpr long kPossessorAll = 0x3f000000;
+    const long key = ::syscall(SYS_keyctl, kJoinSession, "hexpaths-test") < 0
+                         ? -1
+                         : ::syscall(SYS_add_key, "user", "hexpaths-probe-key", "secret", 6, kSessionKeyring);
+    if (key < 0 || ::syscall(SYS_keyctl, kSetPerm, key, kPossessorAll) != 0 ||
+        ::syscall(SYS_keyctl, kSearch, kSessionKeyring, "user", "hexpaths-probe-key", 0) != key)
+      ::_exit(125);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run reaches nothing beyond itself, sealed and contained, under a root
+// judge and an unprivileged one: a key of the judge's session keyring
+// cannot be found, and ptrace, process_vm_readv, unshare, mount, setns,
+// io_uring, perf_event_open, bpf and userfaultfd are refused with EPERM
+// (reach_beyond.cpp names the first that is not).
+TEST_F(JudgeCommandTest, RunsReachNothingBeyondThemselves) {
+  place("sol", {"reach_beyond.cpp"});
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+  const bool root = ::geteuid() == 0;
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  const bool sealing = !hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH);
+  const bool user_namespaces = root && std::system((as_nobody + "unshare --user true 2>/dev/null").c_str()) == 0;
+  const struct {
+    bool unprivileged;
+    std::string sandbox;
+    bool runs;
+  } table[] = {
+      {false, "on", sealing},
+      {false, "off", root},
+      {true, "on", user_namespaces},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE((row.unprivileged ? "unprivileged, --sandbox " : "--sandbox ") + row.sandbox);
+    if (!row.runs) continue;
+    const std::string out = (scratch().parent_path() / "out").string();
+    const std::string command =
+        "cd '" + base_.path().string() + "' && " + (row.unprivileged ? as_nobody + "env " : "") +
+        judge_command("--sandbox " + row.sandbox + " --data data --json sol") + " >'" + out + "' 2>&1";
+    const int status = run_with_session_key(command);
+    if (status == 125) GTEST_SKIP() << "the kernel keeps no keys here";
+    EXPECT_EQ(status, 0) << read_file(out);
+    const auto document = nlohmann::json::parse(read_file(out), nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << read_file(out);
+    EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"sol/reach_beyond.cpp", "AC"}}))
+        << document.dump(2);
+  }
 }
 
 // A program that cannot start is judged RTE with the reason; the others
