@@ -47,7 +47,7 @@ struct JudgeOptions {
   std::string data = ".";  // the data set's directory, or a package's
   judge::Limits limits;
   std::string expect = "AC";           // verdict of solutions outside verdict folders
-  std::string sandbox = "auto";        // auto, on or off
+  std::string sandbox = "auto";        // auto, on, off or none
   double margin = 2;                   // expected-TLE solutions run again with the time limit times this
   int jobs = 1;                        // runs at once
   bool json = false;                   // one JSON document instead of the table
@@ -86,7 +86,7 @@ struct StressOptions {
   std::int64_t max_rows = 100;  // 1 .. 100
   std::int64_t max_cols = 100;  // 1 .. 100
   judge::Limits limits;
-  std::string sandbox = "auto";        // auto, on or off, as for judge
+  std::string sandbox = "auto";        // auto, on, off or none, as for judge
   int jobs = 1;                        // runs at once
   std::string output;                  // -o DIR for the shrunk counterexamples; "" for none
   bool json = false;                   // one JSON document instead of the lines

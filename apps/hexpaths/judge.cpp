@@ -171,7 +171,7 @@ void print_table(const std::vector<JudgeCase>& cases, const std::vector<Judged>&
   for (const std::string& warning : summary.warnings) out << warning << '\n';
 }
 
-void print_json(const JudgeOptions& options, bool sealed, const std::vector<JudgeCase>& cases,
+void print_json(const JudgeOptions& options, const std::string& sandbox, const std::vector<JudgeCase>& cases,
                 const std::vector<Judged>& judged, const Summary& summary, std::ostream& out) {
   nlohmann::json solutions = nlohmann::json::array();
   for (const Judged& j : judged) {
@@ -195,7 +195,7 @@ void print_json(const JudgeOptions& options, bool sealed, const std::vector<Judg
     solutions.push_back(solution);
   }
   nlohmann::json document = {{"data", options.data},
-                             {"sandbox", sealed ? "sealed" : "contained"},
+                             {"sandbox", sandbox},
                              {"time_limit_seconds", options.limits.time_seconds},
                              {"memory_limit_mib", options.limits.memory_mib},
                              {"stack_limit_mib", judge::stack_mib_of(options.limits)},
@@ -225,7 +225,7 @@ int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress)
   const InterruptWatch interrupts;
   const ScratchDir scratch("judge");
   if (!scratch.made(io)) return kFailed;
-  const auto chosen = choose_run_setting(options.sandbox, scratch.path(), interrupts.fd(), io);
+  const auto chosen = choose_run_setting(options.sandbox, scratch.path(), options.jobs, interrupts.fd(), io);
   if (const int* status = std::get_if<int>(&chosen)) return *status;
   const judge::RunSetting& setting = std::get<judge::RunSetting>(chosen);
 
@@ -302,7 +302,11 @@ int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress)
     for (const CaseResult& c : j.cases) summary.judge_failed = summary.judge_failed || c.verdict == Verdict::kJE;
   }
   if (options.json)
-    print_json(options, setting.isolation == run::Isolation::kSealed, cases, judged, summary, io.out);
+    print_json(options,
+               setting.isolation == run::Isolation::kSealed ? "sealed"
+               : setting.accounts                           ? "contained"
+                                                            : "none",
+               cases, judged, summary, io.out);
   else
     print_table(cases, judged, summary, io.out);
   if (finish_output(io) != kSuccess) return kFailed;

@@ -116,9 +116,10 @@ int main(int argc, char** argv) {
   judge
       ->add_option("--sandbox", judging.sandbox,
                    "Seal each run in namespaces of its own: auto (where the kernel allows, else contained, with "
-                   "a warning), on (or refuse to run), off (contained).")
+                   "a warning), on (or refuse to run), off (contained, as an account of its own: root only), "
+                   "none (as yourself, for solutions you trust).")
       ->capture_default_str()
-      ->check(CLI::IsMember({"auto", "on", "off"}));
+      ->check(CLI::IsMember({"auto", "on", "off", "none"}));
   judge
       ->add_option("--margin", judging.margin,
                    "Expected-TLE solutions run again with the time limit times this; those that then finish "
@@ -177,9 +178,9 @@ int main(int argc, char** argv) {
   stress->add_option("--memory-limit", stressing.limits.memory_mib, "MiB of memory a run.")
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{1}, hexpaths::judge::kMaxMemoryMib));
-  stress->add_option("--sandbox", stressing.sandbox, "Seal each run as judge does: auto, on or off.")
+  stress->add_option("--sandbox", stressing.sandbox, "Seal each run as judge does: auto, on, off or none.")
       ->capture_default_str()
-      ->check(CLI::IsMember({"auto", "on", "off"}));
+      ->check(CLI::IsMember({"auto", "on", "off", "none"}));
   stress->add_option("-j,--jobs", stressing.jobs, "Runs at once.")->capture_default_str()->check(CLI::Range(1, 256));
   stress
       ->add_option("-o,--output", stressing.output,

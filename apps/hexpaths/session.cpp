@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <thread>
 #include <vector>
 
 #include "hexpaths/cases/shown.hpp"
+#include "hexpaths/run/accounts.hpp"
 #include "hexpaths/run/process.hpp"
 
 namespace hexpaths::commands {
@@ -153,8 +155,32 @@ std::size_t first_true(std::size_t count, int jobs, const std::function<bool(std
 }
 
 std::variant<judge::RunSetting, int> choose_run_setting(const std::string& sandbox, const std::string& scratch,
-                                                        int cancel_fd, Streams io) {
-  judge::RunSetting setting{run::Isolation::kContained, run::unprivileged_account(), cancel_fd};
+                                                        int jobs, int cancel_fd, Streams io) {
+  judge::RunSetting setting{run::Isolation::kContained, nullptr, cancel_fd};
+  const bool root = ::geteuid() == 0;
+  if (sandbox == "none") {
+    io.err << "hexpaths: warning: --sandbox none: solutions run as " << (root ? "root" : "you")
+           << ", unsealed: a run can read, change and delete every file " << (root ? "on the machine" : "you can")
+           << ", signal " << (root ? "every process" : "your other processes")
+           << " and use the network; only for solutions you trust\n";
+    return setting;
+  }
+  // Under root each run gets an account of its own; without root, only a
+  // sealed run is kept from the caller's files and processes.
+  if (root) {
+    auto accounts = run::free_reserved_accounts(static_cast<std::size_t>(jobs));
+    if (!accounts) {
+      io.err << "hexpaths: no " << jobs << " free ids for the runs' accounts from " << run::kFirstReservedId << " on\n";
+      return kFailed;
+    }
+    setting.accounts = std::make_shared<run::AccountPool>(std::move(*accounts));
+  }
+  const auto refuse = [&](const std::string& why) {
+    io.err << "hexpaths: " << why
+           << "; run as root, allow user namespaces, or pass --sandbox none to run solutions as yourself "
+              "(for solutions you trust)\n";
+    return kBadInput;
+  };
   if (sandbox != "off") {
     const auto unavailable = run::sealing_unavailable(run::default_launcher());
     if (!unavailable) {
@@ -165,15 +191,19 @@ std::variant<judge::RunSetting, int> choose_run_setting(const std::string& sandb
       io.err << "hexpaths: cannot seal runs (--sandbox on): " << *unavailable << '\n';
       return kBadInput;
     }
+    if (!root)
+      return refuse("cannot seal runs (" + *unavailable +
+                    "), and contained runs need root to run as an account "
+                    "of their own");
     io.err << "hexpaths: warning: runs are not sealed (" << *unavailable << "); see --sandbox\n";
   }
+  if (!root) return refuse("contained runs (--sandbox off) need root to run as an account of their own");
   // Contained runs reach their directories through the host's.
-  if (setting.account)
-    if (const std::string blocked = impassable_for(*setting.account, scratch); !blocked.empty()) {
-      io.err << "hexpaths: the runs' account cannot enter " << shown(blocked)
-             << " (on the way to the temporary directory); set TMPDIR to a directory it can pass through\n";
-      return kFailed;
-    }
+  if (const std::string blocked = impassable_for(setting.accounts->any(), scratch); !blocked.empty()) {
+    io.err << "hexpaths: the runs' account cannot enter " << shown(blocked)
+           << " (on the way to the temporary directory); set TMPDIR to a directory it can pass through\n";
+    return kFailed;
+  }
   return setting;
 }
 

@@ -68,13 +68,19 @@ void parallel_for(std::size_t count, int jobs, const std::function<void(std::siz
 // (every smaller i has been checked), or `count` when none did.
 std::size_t first_true(std::size_t count, int jobs, const std::function<bool(std::size_t)>& check);
 
-// How runs are made, from --sandbox (auto, on or off): sealed where asked
-// for and possible, contained otherwise (auto says why on io.err), as the
-// unprivileged account under root, cancelled by `cancel_fd`. Else the exit
-// status, with the reason on io.err: kBadInput when `on` cannot seal,
-// kFailed when contained runs' account cannot pass through to `scratch`.
+// How runs are made, from --sandbox: auto, on, off or none. auto and on
+// seal runs where the kernel allows; off, and auto where it cannot seal,
+// contain them; none runs them as the caller, contained only by limits,
+// with a warning on io.err that says what a run can then do. Under root,
+// sealed and contained runs each get an account of their own from the
+// reserved range, `jobs` accounts in all; without root, contained runs are
+// refused (they would run as the caller). Runs are cancelled by
+// `cancel_fd`. Else the exit status, with the reason on io.err: kBadInput
+// when `on` cannot seal, or when runs could only be contained and this
+// process is not root (naming the choices); kFailed when contained runs'
+// account cannot pass through to `scratch` or no reserved ids are free.
 std::variant<judge::RunSetting, int> choose_run_setting(const std::string& sandbox, const std::string& scratch,
-                                                        int cancel_fd, Streams io);
+                                                        int jobs, int cancel_fd, Streams io);
 
 // The first `lines` lines of `text`, each cut to 200 bytes, shown safely
 // and indented. Complexity: O(output).

@@ -330,7 +330,7 @@ int stress(const StressOptions& options, Streams io, bool show_progress) {
   const InterruptWatch interrupts;
   const ScratchDir scratch("stress");
   if (!scratch.made(io)) return kBadInput;
-  const auto chosen = choose_run_setting(options.sandbox, scratch.path(), interrupts.fd(), io);
+  const auto chosen = choose_run_setting(options.sandbox, scratch.path(), options.jobs, interrupts.fd(), io);
   if (const int* status = std::get_if<int>(&chosen)) return *status == kFailed ? kBadInput : *status;
   CaseRunner runner(scratch.path(), options.limits, std::get<judge::RunSetting>(chosen));
   parallel_for(stressed.size(), options.jobs, [&](std::size_t s) {

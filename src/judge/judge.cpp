@@ -107,7 +107,6 @@ run::Request case_request(const std::vector<std::string>& argv, const std::strin
   request.limits.processes = kProcesses;
   request.limits.stdout_bytes = kOutputBytes;
   request.limits.stderr_bytes = kErrorBytes;
-  request.account = setting.account;
   request.isolation = setting.isolation;
   request.cancel_fd = setting.cancel_fd;
   return request;

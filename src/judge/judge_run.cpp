@@ -4,15 +4,21 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace hexpaths::judge {
 
 std::optional<JudgedRun> run_and_judge(const Program& program, const std::string& input, const std::string& answer,
                                        const Limits& limits, const RunSetting& setting, const std::string& directory) {
-  const auto run_once = [&](const run::Request& request) {
+  // One account for the run and its probe: the probe is the same run.
+  std::optional<run::AccountPool::Lease> lease;
+  if (setting.accounts) lease.emplace(setting.accounts->acquire());
+  const auto run_once = [&](run::Request request) {
     ::mkdir(directory.c_str(), 0700);
-    if (setting.account) [[maybe_unused]]
-      const int ignored = ::chown(directory.c_str(), setting.account->uid, setting.account->gid);
+    if (lease) {
+      request.account = lease->account();
+      [[maybe_unused]] const int ignored = ::chown(directory.c_str(), lease->account().uid, lease->account().gid);
+    }
     run::Outcome outcome = run::run_process(request);
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace hexpaths::judge {
 namespace {
@@ -117,12 +118,16 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   build.limits.processes = kProcesses;
   build.limits.stdout_bytes = kBuildOutputBytes;
   build.limits.stderr_bytes = kBuildOutputBytes;
-  build.account = setting.account;
   build.isolation = setting.isolation;
   build.cancel_fd = setting.cancel_fd;
-  if (setting.account) hand_over(build_dir, setting.account->uid, setting.account->gid);
+  std::optional<run::AccountPool::Lease> lease;
+  if (setting.accounts) {
+    lease.emplace(setting.accounts->acquire());
+    build.account = lease->account();
+    hand_over(build_dir, lease->account().uid, lease->account().gid);
+  }
   const run::Outcome outcome = run::run_process(build);
-  if (setting.account) hand_over(build_dir, ::geteuid(), ::getegid());
+  if (lease) hand_over(build_dir, ::geteuid(), ::getegid());
   if (outcome.end == run::Outcome::kExited && outcome.status == 0) {
     program.argv = {executable};
     return program;

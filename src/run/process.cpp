@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -427,13 +426,6 @@ std::optional<std::string> sealing_unavailable(const std::string& launcher) {
   if (outcome.end == Outcome::kExited && outcome.status == 0) return std::nullopt;
   if (!outcome.error.empty()) return outcome.error;
   return "a sealed run of /bin/true failed";
-}
-
-std::optional<Account> unprivileged_account() {
-  if (::geteuid() != 0) return std::nullopt;
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) return std::nullopt;
-  return Account{nobody->pw_uid, nobody->pw_gid};
 }
 
 std::string find_program(const std::string& program) {

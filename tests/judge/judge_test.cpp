@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -194,6 +195,12 @@ class JudgeCommandTest : public ::testing::Test {
   }
   RunResult judge(const std::string& args) const {
     return run_shell(judge_command(args), base_.path(), scratch().parent_path());
+  }
+  // hexpaths with `args` (a subcommand and its options) under `prefix`
+  // (a command that runs another as some user).
+  RunResult judge_as(const std::string& prefix, const std::string& args) const {
+    return run_shell(prefix + "TMPDIR='" + scratch().string() + "' '" HEXPATHS_PATH "' " + args, base_.path(),
+                     scratch().parent_path());
   }
 
   // The solutions' verdicts in a --json document, by path below the test's directory.
@@ -416,6 +423,76 @@ TEST_F(JudgeCommandTest, RunsReachNothingBeyondThemselves) {
     EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"sol/reach_beyond.cpp", "AC"}}))
         << document.dump(2);
   }
+}
+
+// The accounts of a --json document's runs, from account.py's answers.
+std::vector<std::pair<long, long>> run_accounts(const nlohmann::json& document) {
+  std::vector<std::pair<long, long>> accounts;
+  const std::regex answer("found uid-([0-9]+)-gid-([0-9]+)");
+  for (const auto& solution : document["solutions"])
+    for (const auto& run : solution["cases"]) {
+      std::smatch found;
+      const std::string detail = run["detail"];
+      if (std::regex_search(detail, found, answer)) accounts.emplace_back(std::stol(found[1]), std::stol(found[2]));
+    }
+  return accounts;
+}
+
+// Under a root judge each run has an account of the reserved range, sealed
+// and contained, and two workers two different ones; --sandbox none runs
+// solutions as the caller, and says so.
+TEST_F(JudgeCommandTest, RootRunsEachRunAsAnAccountOfItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  place("sol", {"account.py"});
+  const bool sealing = !hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH);
+  for (const std::string sandbox : {"on", "off"}) {
+    if (sandbox == "on" && !sealing) continue;
+    const RunResult result = judge("--sandbox " + sandbox + " --data data -j 2 --json --expect WA sol");
+    EXPECT_EQ(result.status, 0) << sandbox << result.out << result.err;
+    const auto accounts = run_accounts(nlohmann::json::parse(result.out));
+    ASSERT_EQ(accounts.size(), 2u) << sandbox << result.out;
+    for (const auto& [uid, gid] : accounts) {
+      EXPECT_GE(uid, 2'000'000'000) << sandbox;
+      EXPECT_LT(uid, 2'001'000'000) << sandbox;
+      EXPECT_EQ(uid, gid) << sandbox;
+    }
+    EXPECT_NE(accounts[0].first, accounts[1].first) << sandbox;
+  }
+  const RunResult none = judge("--sandbox none --data data --json --expect WA sol");
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(nlohmann::json::parse(none.out)["sandbox"], "none");
+  EXPECT_EQ(run_accounts(nlohmann::json::parse(none.out)), (std::vector<std::pair<long, long>>{{0, 0}, {0, 0}}));
+  EXPECT_EQ(none.err,
+            "hexpaths: warning: --sandbox none: solutions run as root, unsealed: a run can read, change and delete "
+            "every file on the machine, signal every process and use the network; only for solutions you trust\n");
+}
+
+// An unprivileged judge runs solutions as itself only under --sandbox
+// none, with a warning; --sandbox off, which would, is refused with the
+// choices, by judge and stress alike.
+TEST_F(JudgeCommandTest, AnUnprivilegedJudgeRunsSolutionsAsItselfOnlyWhenAsked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming an unprivileged user (setpriv) needs root";
+  place("sol", {"account.py"});
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env ";
+  const std::string refusal =
+      "hexpaths: contained runs (--sandbox off) need root to run as an account of their own; run as root, allow "
+      "user namespaces, or pass --sandbox none to run solutions as yourself (for solutions you trust)\n";
+  const RunResult judged = judge_as(as_nobody, "judge --sandbox off --data data sol");
+  EXPECT_EQ(judged.status, 2);
+  EXPECT_EQ(judged.err, refusal);
+  EXPECT_EQ(judged.out, "");
+  const RunResult stressed = judge_as(as_nobody, "stress --sandbox off --cases 1 sol/account.py");
+  EXPECT_EQ(stressed.status, 2);
+  EXPECT_EQ(stressed.err, refusal);
+
+  const RunResult none = judge_as(as_nobody, "judge --sandbox none --data data --json --expect WA sol");
+  EXPECT_EQ(none.status, 0) << none.err;
+  const long nobody = static_cast<long>(::getpwnam("nobody")->pw_uid);
+  EXPECT_EQ(run_accounts(nlohmann::json::parse(none.out))[0].first, nobody);
+  EXPECT_EQ(none.err,
+            "hexpaths: warning: --sandbox none: solutions run as you, unsealed: a run can read, change and delete "
+            "every file you can, signal your other processes and use the network; only for solutions you trust\n");
 }
 
 // A program that cannot start is judged RTE with the reason; the others
