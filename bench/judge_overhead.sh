@@ -5,7 +5,7 @@
 # ${ROUNDS:-30} rounds; prints the median per-case differences.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$(nproc)" --target hexgen hexpaths hexpaths-launch >/dev/null
 
 work="$(mktemp -d)"

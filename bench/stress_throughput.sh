@@ -7,7 +7,7 @@
 # alternately, ${ROUNDS:-5} rounds; prints the medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$(nproc)" --target hexpaths hexpaths-launch stress_cases >/dev/null
 
 cases="${CASES:-400}"

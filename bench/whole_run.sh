@@ -11,7 +11,7 @@ for tool in hyperfine valgrind; do
     exit 2
   fi
 done
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$(nproc)" --target hexgen floor_hexgen literal_hexgen >/dev/null
 
 work="$(mktemp -d)"

@@ -26,7 +26,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# The shared libraries the programs link (the C library, libzip, {fmt}, the
+# The shared libraries the programs link (the C library, libzip, libcrypto, the
 # C++ runtime) become Depends through dpkg-shlibdeps; judge and stress build
 # and run solutions with these when they are there.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the reader's libFuzzer target with clang and runs it for
 # ${1:-30} seconds from the seed corpus in fuzz/corpus (left unchanged).
+# The configuration is the fuzz preset of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEXPATHS_FUZZ=ON -DHEXPATHS_WERROR=ON >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target read_case_fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 mkdir "$corpus/inputs"

@@ -109,9 +109,12 @@ case "$check" in
     actual_files="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | sort)"
     [ "$actual_files" = "$expected_files" ] || fail "the package holds other files: $actual_files"
     depends="$(dpkg-deb -f "$deb" Depends)"
-    for library in libc6 libstdc++6 libzip; do
+    for library in libc6 libstdc++6 libzip libssl3; do
       [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
     done
+    # {fmt} is compiled in as headers; a shared libfmt would be a new
+    # dependency (and would bring the shared C++ runtime into hexgen).
+    [[ "$depends" != *libfmt* ]] || fail "Depends names libfmt: $depends"
     dpkg-deb -x "$deb" "$work/unpacked"
     programs_run_from "$work/unpacked/usr"
     ;;

@@ -1,9 +1,11 @@
 #include "case_input.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "hexpaths/cases/shown.hpp"
 
@@ -50,33 +52,29 @@ int finish_output(Streams io) {
   return kFailed;
 }
 
-std::variant<std::vector<CheckedCase>, int> load_checked_cases(const std::string& dir, Streams io, int failure) {
-  const auto listing = list_data_set(dir);
-  if (const auto* error = std::get_if<DataSetError>(&listing)) {
-    io.err << "hexpaths: cannot read " << shown(dir) << ": " << error->reason << '\n';
-    return failure;
+void print_failure(Streams io, const Failure& failure) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = failure.message.find('\n', at)) != std::string::npos; at = end + 1)
+    io.err << "hexpaths: " << std::string_view(failure.message).substr(at, end - at) << '\n';
+  io.err << "hexpaths: " << std::string_view(failure.message).substr(at) << '\n';
+}
+
+std::string first_lines(const std::string& text, int lines, const std::string& indent) {
+  std::string out;
+  std::size_t at = 0;
+  for (int line = 0; line < lines && at < text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    out += indent + shown(text.substr(at, std::min<std::size_t>(end - at, 200))) + '\n';
+    at = end + 1;
   }
-  std::vector<CheckedCase> cases;
-  int failing = 0;
-  for (const DataSetEntry& entry : std::get<std::vector<DataSetEntry>>(listing)) {
-    auto checked = check_pair(dir, entry);
-    if (auto* problem = std::get_if<std::string>(&checked)) {
-      io.err << "hexpaths: " << shown(dir) << ": " << *problem << '\n';
-      ++failing;
-    } else {
-      cases.push_back(std::move(std::get<CheckedCase>(checked)));
-    }
-  }
-  if (failing > 0) {
-    io.err << "hexpaths: " << shown(dir) << ": the data set has " << failing << " failing pair"
-           << (failing == 1 ? "" : "s") << "; see hexpaths check\n";
-    return failure;
-  }
-  if (cases.empty()) {
-    io.err << "hexpaths: " << shown(dir) << ": no cases (NAME.in with NAME.out or NAME.ans)\n";
-    return failure;
-  }
-  return cases;
+  return out;
+}
+
+judge::Sandbox sandbox_of(const std::string& word) {
+  return word == "on"     ? judge::Sandbox::kOn
+         : word == "off"  ? judge::Sandbox::kOff
+         : word == "none" ? judge::Sandbox::kNone
+                          : judge::Sandbox::kAuto;
 }
 
 }  // namespace hexpaths::commands

@@ -1,6 +1,6 @@
 // What the subcommands share: reading a case file (or standard input) with
-// the size bound and the messages of every subcommand, and finishing the
-// output on standard output.
+// the size bound and the messages of every subcommand, printing a failure,
+// and finishing the output on standard output.
 #pragma once
 
 #include <optional>
@@ -12,7 +12,8 @@
 #include "hexpaths/case.hpp"
 #include "hexpaths/cases/case_files.hpp"
 #include "hexpaths/cases/case_reader.hpp"
-#include "hexpaths/cases/data_set.hpp"
+#include "hexpaths/failure.hpp"
+#include "hexpaths/judge/run_setting.hpp"
 
 namespace hexpaths::commands {
 
@@ -30,11 +31,15 @@ struct NamedCase {
 // malformed or too large.
 std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int& status);
 
-// Every case of the data set in `dir`, in case order, each checked with
-// check_pair. When the directory cannot be read, a pair fails or there is
-// none, says why on io.err (every failing pair, one line each) and returns
-// `failure`, the exit status the caller gives a data set it cannot use.
-std::variant<std::vector<CheckedCase>, int> load_checked_cases(const std::string& dir, Streams io, int failure);
+// Prints failure.message on io.err, "hexpaths: " before each of its lines.
+void print_failure(Streams io, const Failure& failure);
+
+// The first `lines` lines of `text`, each cut to 200 bytes, shown safely
+// and indented. Complexity: O(output).
+std::string first_lines(const std::string& text, int lines, const std::string& indent);
+
+// --sandbox's word (auto, on, off or none) as the sessions take it.
+judge::Sandbox sandbox_of(const std::string& word);
 
 // Flushes io.out; a failed write there is as loud as one into a file, with
 // the system's reason.

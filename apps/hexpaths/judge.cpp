@@ -1,95 +1,28 @@
-// hexpaths judge: runs candidate solutions on every case of a data set and
-// reports a verdict per case and per solution, with times.
-#include "hexpaths/judge/judge.hpp"
-
+// hexpaths judge: the judging session's report as a table of verdicts and
+// times, or as one JSON document.
 #include <fmt/format.h>
 #include <fmt/ostream.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "case_input.hpp"
 #include "commands.hpp"
-#include "hexpaths/cases/data_set.hpp"
 #include "hexpaths/cases/shown.hpp"
-#include "hexpaths/judge/judge_run.hpp"
-#include "hexpaths/judge/solutions.hpp"
-#include "session.hpp"
+#include "hexpaths/judge/session.hpp"
 
 namespace hexpaths::commands {
 namespace {
 
 namespace fs = std::filesystem;
 using judge::CaseResult;
+using judge::Judged;
 using judge::Verdict;
 
-struct Judged {
-  judge::Solution solution;
-  std::string build_output;       // when the build failed
-  std::vector<CaseResult> cases;  // empty when the build failed
-  Verdict verdict = Verdict::kAC;
-};
-
 double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024; }
-
-// The case, in case order, where `judged` took the most CPU time.
-std::size_t slowest_case(const Judged& judged) {
-  const auto& c = judged.cases;
-  return static_cast<std::size_t>(
-      std::max_element(c.begin(), c.end(),
-                       [](const CaseResult& x, const CaseResult& y) { return x.cpu_seconds < y.cpu_seconds; }) -
-      c.begin());
-}
-
-// A case to judge on, with the group it belongs to ("" for a plain data
-// set, "sample" or "secret" for a package's).
-struct JudgeCase {
-  CheckedCase checked;
-  std::string group;
-  std::string shown_name() const { return shown(group.empty() ? checked.name : group + "/" + checked.name); }
-};
-
-// The cases of `data`: a package's samples, then its secret cases, when it
-// has data/sample and data/secret; else the data set in `data` itself.
-std::variant<std::vector<JudgeCase>, int> load_cases(const std::string& data, Streams io) {
-  std::vector<std::pair<std::string, std::string>> groups;  // (group, directory)
-  const fs::path samples = fs::path(data) / "data/sample", secret = fs::path(data) / "data/secret";
-  std::error_code error;
-  if (fs::is_directory(samples, error) && fs::is_directory(secret, error))
-    groups = {{"sample", samples.string()}, {"secret", secret.string()}};
-  else
-    groups = {{"", data}};
-  std::vector<JudgeCase> cases;
-  for (const auto& [group, directory] : groups) {
-    auto loaded = load_checked_cases(directory, io, kBadInput);
-    if (const int* status = std::get_if<int>(&loaded)) return *status;
-    for (CheckedCase& c : std::get<std::vector<CheckedCase>>(loaded)) cases.push_back({std::move(c), group});
-  }
-  return cases;
-}
-
-struct Summary {
-  std::optional<int> suggestion;  // seconds
-  std::vector<std::string> warnings;
-  bool as_expected = true;
-  bool judge_failed = false;  // some run or build got JE
-};
-
-std::optional<int> suggestion(const std::vector<Judged>& judged) {
-  double slowest_accepted = -1;
-  for (const Judged& j : judged)
-    if (j.solution.expected == Verdict::kAC && j.verdict == Verdict::kAC && !j.cases.empty())
-      slowest_accepted = std::max(slowest_accepted, j.cases[slowest_case(j)].cpu_seconds);
-  if (slowest_accepted < 0) return std::nullopt;
-  return judge::suggest_time_limit(slowest_accepted);
-}
 
 // Column titles of the table: file names where they tell the solutions
 // apart, else whole paths.
@@ -113,9 +46,9 @@ std::string expectation(const Judged& j) {
 }
 
 // "; sample AC, secret WA" for a package's two groups, else "".
-std::string group_verdicts(const std::vector<JudgeCase>& cases, const Judged& j) {
+std::string group_verdicts(const std::vector<GroupCase>& cases, const Judged& j) {
   std::string text;
-  for (const char* group : {"sample", "secret"}) {
+  for (const char* group : kPackageGroups) {
     std::vector<CaseResult> results;
     for (std::size_t c = 0; c < cases.size(); ++c)
       if (cases[c].group == group) results.push_back(j.cases[c]);
@@ -125,10 +58,11 @@ std::string group_verdicts(const std::vector<JudgeCase>& cases, const Judged& j)
   return text;
 }
 
-void print_table(const std::vector<JudgeCase>& cases, const std::vector<Judged>& judged, const Summary& summary,
-                 std::ostream& out) {
+void print_table(const judge::SessionReport& report, std::ostream& out) {
+  const std::vector<GroupCase>& cases = report.cases;
+  const std::vector<Judged>& judged = report.judged;
   std::size_t name_width = 4;
-  for (const JudgeCase& c : cases) name_width = std::max(name_width, c.shown_name().size());
+  for (const GroupCase& c : cases) name_width = std::max(name_width, c.shown_name().size());
   const std::vector<std::string> titles = column_titles(judged);
   std::vector<std::size_t> widths;
   for (const std::string& title : titles) widths.push_back(std::max<std::size_t>(8, title.size()));
@@ -153,7 +87,7 @@ void print_table(const std::vector<JudgeCase>& cases, const std::vector<Judged>&
                  first_lines(j.build_output, 10, "  "));
       continue;
     }
-    const std::size_t slowest = slowest_case(j);
+    const std::size_t slowest = j.slowest_case();
     std::uint64_t peak = 0;
     for (const CaseResult& c : j.cases) peak = std::max(peak, c.peak_kib);
     fmt::print(out, "{}: {}{}, slowest {:.2f} s (case {}), peak {:.1f} MiB{}\n", shown(j.solution.path),
@@ -167,14 +101,14 @@ void print_table(const std::vector<JudgeCase>& cases, const std::vector<Judged>&
       break;
     }
   }
-  if (summary.suggestion) fmt::print(out, "time limit suggestion: {} s\n", *summary.suggestion);
-  for (const std::string& warning : summary.warnings) out << warning << '\n';
+  if (report.suggestion) fmt::print(out, "time limit suggestion: {} s\n", *report.suggestion);
+  for (const std::string& warning : report.warnings) out << warning << '\n';
 }
 
-void print_json(const JudgeOptions& options, const std::string& sandbox, const std::vector<JudgeCase>& cases,
-                const std::vector<Judged>& judged, const Summary& summary, std::ostream& out) {
+void print_json(const JudgeOptions& options, const judge::SessionReport& report, std::ostream& out) {
+  const std::vector<GroupCase>& cases = report.cases;
   nlohmann::json solutions = nlohmann::json::array();
-  for (const Judged& j : judged) {
+  for (const Judged& j : report.judged) {
     nlohmann::json runs = nlohmann::json::array();
     for (std::size_t c = 0; c < j.cases.size(); ++c) {
       const CaseResult& r = j.cases[c];
@@ -195,16 +129,18 @@ void print_json(const JudgeOptions& options, const std::string& sandbox, const s
     solutions.push_back(solution);
   }
   nlohmann::json document = {{"data", options.data},
-                             {"sandbox", sandbox},
+                             {"sandbox", report.sealed      ? "sealed"
+                                         : report.as_caller ? "none"
+                                                            : "contained"},
                              {"time_limit_seconds", options.limits.time_seconds},
                              {"memory_limit_mib", options.limits.memory_mib},
                              {"stack_limit_mib", judge::stack_mib_of(options.limits)},
                              {"margin", options.margin},
                              {"solutions", solutions},
-                             {"warnings", summary.warnings},
-                             {"as_expected", summary.as_expected}};
+                             {"warnings", report.warnings},
+                             {"as_expected", report.as_expected}};
   document["time_limit_suggestion_seconds"] =
-      summary.suggestion ? nlohmann::json(*summary.suggestion) : nlohmann::json(nullptr);
+      report.suggestion ? nlohmann::json(*report.suggestion) : nlohmann::json(nullptr);
   // Names and outputs may hold any bytes; replace what is not UTF-8.
   out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
@@ -212,106 +148,32 @@ void print_json(const JudgeOptions& options, const std::string& sandbox, const s
 }  // namespace
 
 int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress) {
-  auto loaded = load_cases(options.data, io);
-  if (const int* status = std::get_if<int>(&loaded)) return *status;
-  const std::vector<JudgeCase>& cases = std::get<std::vector<JudgeCase>>(loaded);
   const auto expected = judge::parse_verdict(options.expect);
-  assert(expected && options.jobs >= 1 && options.limits.time_seconds > 0 && options.margin >= 1);
-  const auto found = solutions_named(options.solutions, *expected, io);
-  if (!found) return kBadInput;
-  std::vector<Judged> judged;
-  for (const judge::Solution& solution : *found) judged.push_back({solution, {}, {}});
-
-  const InterruptWatch interrupts;
-  const ScratchDir scratch("judge");
-  if (!scratch.made(io)) return kFailed;
-  const auto chosen = choose_run_setting(options.sandbox, scratch.path(), options.jobs, interrupts.fd(), io);
-  if (const int* status = std::get_if<int>(&chosen)) return *status;
-  const judge::RunSetting& setting = std::get<judge::RunSetting>(chosen);
-
-  std::vector<judge::Program> programs(judged.size());
-  parallel_for(judged.size(), options.jobs, [&](std::size_t s) {
-    const std::string build_dir = scratch.path() + "/build" + std::to_string(s);
-    ::mkdir(build_dir.c_str(), 0755);
-    programs[s] = judge::prepare(judged[s].solution, build_dir, setting);
-    judged[s].build_output = programs[s].build_output;
-    if (programs[s].argv.empty()) judged[s].verdict = programs[s].judge_failed ? Verdict::kJE : Verdict::kCE;
-  });
-
-  std::vector<std::pair<std::size_t, std::size_t>> runs;  // (solution, case)
-  for (std::size_t s = 0; s < judged.size(); ++s) {
-    if (programs[s].argv.empty()) continue;
-    judged[s].cases.resize(cases.size());
-    for (std::size_t c = 0; c < cases.size(); ++c) runs.emplace_back(s, c);
-  }
-  std::mutex progress_lock;
-  std::size_t done = 0;
-  parallel_for(runs.size(), options.jobs, [&](std::size_t r) {
-    if (interrupts.interrupted()) return;
-    const auto [s, c] = runs[r];
-    const auto judged_run = judge::run_and_judge(programs[s], cases[c].checked.input, cases[c].checked.answer,
-                                                 options.limits, setting, scratch.path() + "/run" + std::to_string(r));
-    if (!judged_run) return;
-    std::lock_guard lock(progress_lock);
-    judged[s].cases[c] = judged_run->result;
-    ++done;
-    if (show_progress) io.err << "\rhexpaths: judging, " << done << " of " << runs.size() << " runs done" << std::flush;
-  });
-  if (show_progress && done > 0) io.err << "\r\033[K" << std::flush;
-
-  for (Judged& j : judged)
-    if (!j.cases.empty()) j.verdict = judge::solution_verdict(j.cases);
-
-  // Expected-TLE solutions run again with the limit times the margin: the
-  // ones that then finish are sensitive to the limit.
-  Summary summary;
-  std::vector<std::pair<std::size_t, std::size_t>> reruns;
-  for (std::size_t s = 0; s < judged.size(); ++s)
-    if (judged[s].solution.expected == Verdict::kTLE && judged[s].verdict == Verdict::kTLE)
-      for (std::size_t c = 0; c < cases.size(); ++c)
-        if (judged[s].cases[c].verdict == Verdict::kTLE) reruns.emplace_back(s, c);
-  judge::Limits generous = options.limits;
-  generous.time_seconds = std::min(options.limits.time_seconds * options.margin, judge::kMaxTimeSeconds);
-  std::vector<std::optional<judge::JudgedRun>> rerun_results(reruns.size());
-  parallel_for(reruns.size(), options.jobs, [&](std::size_t r) {
-    if (interrupts.interrupted()) return;
-    const auto [s, c] = reruns[r];
-    rerun_results[r] = judge::run_and_judge(programs[s], cases[c].checked.input, cases[c].checked.answer, generous,
-                                            setting, scratch.path() + "/rerun" + std::to_string(r));
-  });
-  if (interrupts.interrupted()) {
-    io.err << "hexpaths: interrupted; every solution stopped\n";
-    return 130;
-  }
-  std::vector<bool> warned(judged.size());
-  for (std::size_t r = 0; r < reruns.size(); ++r) {
-    const auto [s, c] = reruns[r];
-    if (warned[s] || !rerun_results[r] || rerun_results[r]->result.verdict == Verdict::kTLE) continue;
-    warned[s] = true;
-    summary.warnings.push_back(fmt::format(
-        "warning: {} is expected to be TLE, but with the limit times {:g} ({:g} s) it finished case {} in {:.2f} s: "
-        "it is sensitive to the time limit",
-        shown(judged[s].solution.path), options.margin, generous.time_seconds, cases[c].shown_name(),
-        rerun_results[r]->result.cpu_seconds));
-  }
-
-  summary.suggestion = suggestion(judged);
-  for (const Judged& j : judged) {
-    summary.as_expected = summary.as_expected && judge::as_expected(j.verdict, j.solution.expected);
-    summary.judge_failed = summary.judge_failed || j.verdict == Verdict::kJE;
-    for (const CaseResult& c : j.cases) summary.judge_failed = summary.judge_failed || c.verdict == Verdict::kJE;
+  assert(expected);
+  const judge::SessionOptions session{options.data,   options.limits, *expected,        sandbox_of(options.sandbox),
+                                      options.margin, options.jobs,   options.solutions};
+  bool progress_shown = false;
+  judge::SessionObserver observer;
+  observer.warn = [&](const std::string& warning) { io.err << "hexpaths: " << warning << '\n'; };
+  observer.progress = [&](std::size_t done, std::size_t total) {
+    if (!show_progress) return;
+    io.err << "\rhexpaths: judging, " << done << " of " << total << " runs done" << std::flush;
+    progress_shown = true;
+  };
+  const auto report = judge::judge_session(session, observer);
+  if (progress_shown) io.err << "\r\033[K" << std::flush;
+  if (!report) {
+    print_failure(io, report.failure());
+    const FailureKind kind = report.failure().kind;
+    return kind == FailureKind::kInterrupted ? 130 : kind == FailureKind::kFile ? kFailed : kBadInput;
   }
   if (options.json)
-    print_json(options,
-               setting.isolation == run::Isolation::kSealed ? "sealed"
-               : setting.accounts                           ? "contained"
-                                                            : "none",
-               cases, judged, summary, io.out);
+    print_json(options, *report, io.out);
   else
-    print_table(cases, judged, summary, io.out);
+    print_table(*report, io.out);
   if (finish_output(io) != kSuccess) return kFailed;
-  if (summary.judge_failed) return kJudgeFailed;
-  return summary.as_expected ? kSuccess : kFailed;
+  if (report->judge_failed) return kJudgeFailed;
+  return report->as_expected ? kSuccess : kFailed;
 }
 
 }  // namespace hexpaths::commands

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,19 @@ CLI::Validator finite_in(double low, bool low_allowed, double high, const std::s
         const bool inside =
             used == text.size() && std::isfinite(value) && value <= high && (low_allowed ? value >= low : value > low);
         return inside ? std::string() : what;
+      },
+      "NUMBER");
+}
+
+// Digits alone, up to 2^64 - 1; CLI11 takes "-1", 2^64 and 1e23 and clamps
+// them to 2^64 - 1.
+CLI::Validator whole_number_up_to_2_64(const std::string& what) {
+  return CLI::Validator(
+      [=](std::string& text) {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [at, error] = std::from_chars(text.data(), end, value);
+        return !text.empty() && error == std::errc() && at == end ? std::string() : what;
       },
       "NUMBER");
 }
@@ -165,7 +179,8 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000'000}));
   stress->add_option("--seed", stressing.seed, "Seed of the random cases; the same seed draws the same cases.")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(whole_number_up_to_2_64("a whole number from 0 to 2^64 - 1"));
   stress->add_option("--max-rows", stressing.max_rows, "Most rows of a drawn grid.")
       ->capture_default_str()
       ->check(CLI::Range(1, 100));
@@ -184,7 +199,7 @@ int main(int argc, char** argv) {
   stress->add_option("-j,--jobs", stressing.jobs, "Runs at once.")->capture_default_str()->check(CLI::Range(1, 256));
   stress
       ->add_option("-o,--output", stressing.output,
-                   "Directory (made if needed) for each shrunk counterexample: SOLUTION.in, .ans and .svg.")
+                   "Directory (made if needed) for each shrunk counterexample: stress-SOLUTION.in, .ans and .svg.")
       ->check(CLI::Validator([](std::string& name) { return name.empty() ? "an empty file name" : ""; }, "DIR"));
   stress->add_flag("--json", stressing.json, "Print one JSON document instead of one line per solution.");
 

@@ -1,59 +1,20 @@
 // hexpaths package: the data set as a problem package that judges import.
-#include "hexpaths/package/package.hpp"
-
-#include <algorithm>
-#include <filesystem>
 #include <ostream>
 
 #include "case_input.hpp"
 #include "commands.hpp"
 #include "hexpaths/cases/shown.hpp"
+#include "hexpaths/package/package_data_set.hpp"
 #include "hexpaths/package/package_output.hpp"
 
 namespace hexpaths::commands {
-namespace {
-
-namespace fs = std::filesystem;
-
-// True when replacing `output` would remove the data set's directory `data`
-// (the output is that directory or holds it).
-bool holds_data_set(const std::string& output, const std::string& data) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(output, error))) return false;
-  const fs::path out = fs::weakly_canonical(output, error);
-  const fs::path dir = fs::weakly_canonical(data, error);
-  if (error) return false;
-  const auto [out_end, dir_at] = std::mismatch(out.begin(), out.end(), dir.begin(), dir.end());
-  return out_end == out.end();
-}
-
-}  // namespace
 
 int package(const PackageCommand& options, Streams io) {
-  auto loaded = load_checked_cases(options.data, io, kFailed);
-  if (const int* status = std::get_if<int>(&loaded)) return *status;
-  std::vector<PackageCase> secret;
-  for (const CheckedCase& c : std::get<std::vector<CheckedCase>>(loaded)) {
-    // Package text files end their lines with LF alone.
-    for (const auto& [file, bytes] : {std::pair{c.name + ".in", &c.input}, std::pair{c.name + ".ans", &c.answer}})
-      if (bytes->find('\r') != std::string::npos) {
-        io.err << "hexpaths: " << shown(options.data) << ": " << shown(file)
-               << ": CR LF line ends; a problem package takes LF only\n";
-        return kFailed;
-      }
-    secret.push_back({c.input, c.answer});
-  }
-  if (options.force && holds_data_set(options.output, options.data)) {
-    io.err << "hexpaths: cannot write " << shown(options.output)
-           << ": it holds the data set, which --force would remove\n";
-    return kFailed;
-  }
   const PackageFormat format = options.format == "2025-09" ? PackageFormat::k2025_09 : PackageFormat::kLegacy;
-  const std::vector<PackageFile> files = package_files({options.name, options.time_limit, format}, secret);
-  try {
-    write_package(files, options.output, options.force);
-  } catch (const FileError& error) {
-    io.err << "hexpaths: " << error.what() << '\n';
+  const auto written =
+      package_data_set({options.data, {options.name, options.time_limit, format}, options.output, options.force});
+  if (!written) {
+    print_failure(io, written.failure());
     return kFailed;
   }
   const PackageOutput kind = package_output(options.output);
@@ -62,7 +23,7 @@ int package(const PackageCommand& options, Streams io) {
            << " is not a short name of lowercase letters and digits ([a-z0-9]+), as the package format asks of a "
            << (kind.zip ? "zip file's base name" : "package's directory")
            << "; problemtools refuses such a directory\n";
-  io.out << "wrote " << shown(options.output) << ": " << files.size() << " files, " << secret.size()
+  io.out << "wrote " << shown(options.output) << ": " << written->files << " files, " << written->secret_cases
          << " secret cases\n";
   return finish_output(io);
 }

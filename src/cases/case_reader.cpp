@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "hexpaths/count/count_limits.hpp"
+#include "hexpaths/count/count_route.hpp"
 
 namespace hexpaths {
 namespace {

@@ -7,23 +7,20 @@
 // row above the band's top in its last column, so a short band deep in a
 // grid of 10^18 rows costs what its cells cost. Rows outside the band are 0.
 //
-// count_paths picks a route by cost (count_route): the sweep when its cells
-// and rows are within the limits, else the long route (count_long.cpp) for
-// grids of few rows, else the tall route (count_tall.cpp) for ends few
-// columns right of the start.
+// count_paths runs the route that count_route (count_route.cpp) names: the
+// sweep here, the long route (count_long.cpp) for grids of few rows, the
+// tall route (count_tall.cpp) for ends few columns right of the start.
 #include "hexpaths/count/count.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <limits>
 #include <utility>
 
 #include "column_block.hpp"
 #include "column_buffer.hpp"
 #include "column_wavefront.hpp"
 #include "count_internal.hpp"
-#include "hexpaths/count/count_limits.hpp"
 #include "modular.hpp"
 
 namespace hexpaths {
@@ -32,9 +29,7 @@ namespace {
 using detail::Band;
 using detail::ColumnBuffer;
 
-// The end left of the start, or out of the band's reach (above the start
-// in its column among others).
-bool plainly_zero(const Case& k) { return k.d < k.b || Band{k.n, k.a, k.b, k.c, k.d}.empty(); }
+using detail::plainly_zero;
 
 // Counts modulo the prime, or plain (approximate) magnitudes.
 using modular::add;
@@ -101,13 +96,9 @@ std::vector<T> count_all_as(std::int64_t n, std::int64_t m, std::int64_t a, std:
   return counts;
 }
 
-__extension__ typedef __int128 Wide;
-
 // Bands of fewer rows than this are swept column by column (measured:
 // the vector steps are slower up to about 12 rows).
 constexpr std::int64_t kBlockRows = 16;
-
-Wide saturating(Wide value) { return std::min<Wide>(value, std::numeric_limits<std::int64_t>::max()); }
 
 }  // namespace
 
@@ -182,46 +173,6 @@ std::uint32_t count_paths_by_blocks(const Case& k, const SweepProgress& progress
 }
 
 }  // namespace detail
-
-std::int64_t swept_cells(const Case& k) {
-  assert(is_inside(k));
-  if (plainly_zero(k)) return 0;
-  // Summed in closed form: before clamping, the band's edges in column
-  // b + j are a - (odd columns in [b, b + j - 1]) and c + (odd columns in
-  // [b + j, d - 1]). The top edge is clamped to row 1 from column b + J on,
-  // the bottom edge to row n up to column b + I - 1; G sums the odd columns
-  // passed.
-  const auto G = [](Wide t) -> Wide { return t <= 0 ? 0 : (t / 2) * ((t - 1) / 2); };
-  const Wide columns = k.d - k.b + 1, e = k.b % 2, f = k.d % 2 == 0 ? 1 : 0;
-  const Wide J = std::min<Wide>(columns, 2 * Wide{k.a} - e), I = std::min<Wide>(columns, 2 * Wide{k.n - k.c} + 2 - f);
-  const Wide top = J * k.a - (G(J + e) - G(e)) + (columns - J);
-  const Wide bottom = I * k.c + (G(I + f) - G(f)) + (columns - I) * k.n;
-  return static_cast<std::int64_t>(saturating(bottom - top + columns));
-}
-
-std::int64_t band_rows(const Case& k) {
-  assert(is_inside(k));
-  if (plainly_zero(k)) return 0;
-  const Band band{k.n, k.a, k.b, k.c, k.d};
-  return band.hi(k.b) - band.lo(k.b) + 1;
-}
-
-CountRoute count_route(const Case& k) {
-  assert(is_inside(k));
-  if (plainly_zero(k)) return CountRoute::kZero;
-  // Costs in cells of a sweep at full speed (about 10 a nanosecond with
-  // AVX-512), measured: the long route about 128 n^2, the tall route about
-  // 64 (d - b)^2, each with a millisecond or so to start.
-  const std::int64_t cells = swept_cells(k), rows = band_rows(k), width = k.d - k.b;
-  const bool long_fits = k.n <= kMaxLongRows, tall_fits = width <= kMaxTallWidth;
-  const std::int64_t long_cost = long_fits ? 128 * k.n * k.n + 10'000'000 : INT64_MAX;
-  const std::int64_t tall_cost = tall_fits ? 64 * width * width + 10'000'000 : INT64_MAX;
-  if (cells <= sweep_cell_limit(rows) && rows <= kMaxSweptRows && cells <= std::min(long_cost, tall_cost))
-    return CountRoute::kSweep;
-  if (long_fits && long_cost <= tall_cost) return CountRoute::kLong;
-  if (tall_fits) return CountRoute::kTall;
-  return long_fits ? CountRoute::kLong : CountRoute::kRefused;
-}
 
 std::uint32_t count_paths(const Case& k, const SweepProgress& progress) {
   switch (count_route(k)) {

@@ -2,30 +2,15 @@
 // route and each sweep is checked on its own wherever it can run.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "band.hpp"
 #include "column_wavefront.hpp"
 #include "hexpaths/count/count.hpp"
 
 namespace hexpaths::detail {
-
-// Number of odd integers in [lo, hi]; 0 when the range is empty.
-inline std::int64_t odd_columns(std::int64_t lo, std::int64_t hi) { return hi < lo ? 0 : (hi + 1) / 2 - lo / 2; }
-
-// The band of a sweep from (a, b) to (c, d): in column y, the rows that a
-// path from the start can reach and from which the end can still be
-// reached. Leaving an odd column is the only move up, so both edges drop by
-// one row after each odd column; the band is empty in every column or in
-// none.
-struct Band {
-  std::int64_t n, a, b, c, d;
-  std::int64_t lo(std::int64_t y) const { return std::max<std::int64_t>(1, a - odd_columns(b, y - 1)); }
-  std::int64_t hi(std::int64_t y) const { return std::min(n, c + odd_columns(y, d - 1)); }
-  bool empty() const { return c + odd_columns(b, d - 1) < a; }
-};
 
 // Fills rows [lo, hi] of `next`, the column right of `prev`, from the rows
 // of `prev` it reads: [lo - 1, hi], and hi + 1 when prev_odd (prev's column

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "hexpaths/run/scratch_dir.hpp"
+
 namespace hexpaths::judge {
 
 std::optional<JudgedRun> run_and_judge(const Program& program, const std::string& input, const std::string& answer,
@@ -20,8 +22,7 @@ std::optional<JudgedRun> run_and_judge(const Program& program, const std::string
       [[maybe_unused]] const int ignored = ::chown(directory.c_str(), lease->account().uid, lease->account().gid);
     }
     run::Outcome outcome = run::run_process(request);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
+    run::remove_tree(directory);
     return outcome;
   };
   const run::Request request = case_request(program.argv, program.directory, input, directory, limits, setting);

@@ -1,6 +1,6 @@
 // Lays the package out. Verified by the package tests (layout, keys, one
 // title, the same bytes twice) and by running the judge tools on both
-// formats (see the README's table).
+// formats (see the table in docs/packages.md).
 #include "hexpaths/package/package.hpp"
 
 #include <fmt/format.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "hexpaths/cases/case_groups.hpp"
 #include "hexpaths/cases/case_text.hpp"
 #include "hexpaths/cases/svg.hpp"
 #include "hexpaths/count/count.hpp"
@@ -102,14 +103,14 @@ std::vector<PackageFile> package_files(const PackageOptions& options, const std:
   std::vector<StatementSample> samples;
   for (std::size_t i = 0; i < std::size(kSamples); ++i) {
     const Case& k = kSamples[i];
-    const std::string stem = "data/sample/" + case_name(i + 1, std::size(kSamples));
+    const std::string stem = group_folder(kSampleGroup) + "/" + case_name(i + 1, std::size(kSamples));
     samples.push_back({input_text(k), answer_text(count_paths(k)), render_svg(k)});
     files.push_back({stem + ".in", samples.back().input});
     files.push_back({stem + ".ans", samples.back().answer});
     files.push_back({stem + ".svg", samples.back().svg});
   }
   for (std::size_t i = 0; i < secret.size(); ++i) {
-    const std::string stem = "data/secret/" + case_name(i + 1, secret.size());
+    const std::string stem = group_folder(kSecretGroup) + "/" + case_name(i + 1, secret.size());
     files.push_back({stem + ".in", secret[i].input});
     files.push_back({stem + ".ans", secret[i].answer});
   }

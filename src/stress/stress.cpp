@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "hexpaths/cases/svg.hpp"
-#include "hexpaths/count/count_limits.hpp"
+#include "hexpaths/count/count_route.hpp"
 
 namespace hexpaths::stress {
 namespace {

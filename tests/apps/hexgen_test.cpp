@@ -71,12 +71,33 @@ TEST_F(HexgenTest, WritesTwentyValidCasePairsSilently) {
 TEST_F(HexgenTest, RunsAreIdenticalAndIgnoreArguments) {
   ASSERT_EQ(run().status, 0);
   const auto first = files();
-  ASSERT_EQ(run("--help -o x 7").status, 0);
+  ASSERT_EQ(run("-o x 7 --helpme -v").status, 0);
   EXPECT_EQ(files(), first);
   fs::remove_all(work());
   fs::create_directories(work());
   ASSERT_EQ(run().status, 0);
   EXPECT_EQ(files(), first);
+}
+
+// A first probe must not overwrite hand-made files: help and version
+// print, on standard output only, and write nothing.
+TEST_F(HexgenTest, HelpAndVersionPrintAndWriteNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"-h", "usage: hexgen\n"},    {"--help", "usage: hexgen\n"},           {"--version", "hexgen 1."},
+      {"x --version", "hexgen 1."}, {"--help --version", "usage: hexgen\n"},
+  };
+  for (const auto& [args, printed] : cases) {
+    SCOPED_TRACE(args);
+    write_text(work() / "1.in", "mine\n");
+    const RunResult result = run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.starts_with(printed)) << result.out;
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"1.in", "mine\n"}}));
+  }
+  const RunResult full = run_shell("('" HEXGEN_PATH "' --version >/dev/full)", work(), base_.path());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "hexgen: cannot write to standard output: No space left on device\n");
 }
 
 TEST_F(HexgenTest, WritesWhatThePlainGeneratorWrites) {
@@ -171,8 +192,8 @@ TEST_F(HexgenTest, KilledRerunLeavesEveryFileWhole) {
 
 // A killed run may leave its hidden temporary file behind; hexgen leaves
 // such files alone (the name may be another run's file in progress), and the
-// README's check recipe, whose diff command is run here as written there,
-// looks past them.
+// check recipe of hexgen(1) and docs/data.md, whose diff command is run here
+// as written there, looks past them.
 TEST_F(HexgenTest, CheckRecipeLooksPastLeftTemporaries) {
   ASSERT_EQ(run().status, 0);
   const std::string leftover = ".1.in.4609-0.tmp";

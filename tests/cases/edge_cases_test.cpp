@@ -132,7 +132,7 @@ std::pair<Rejected, Rejected> first_rejections(const TempDir& base, const std::s
   return {all, numbered};
 }
 
-// The README's table: which case rejects each wrong answer, on hexgen's
+// The table of docs/data.md: which case rejects each wrong answer, on hexgen's
 // twenty cases alone and with the edge cases.
 TEST_F(EdgeCasesCommandTest, RejectEveryWrongAnswerTheTwentyPass) {
   fs::create_directories(base_.path() / "data");

@@ -3,11 +3,13 @@
 #include "hexpaths/judge/judge.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pty.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -493,6 +495,105 @@ TEST_F(JudgeCommandTest, AnUnprivilegedJudgeRunsSolutionsAsItselfOnlyWhenAsked) 
   EXPECT_EQ(none.err,
             "hexpaths: warning: --sandbox none: solutions run as you, unsealed: a run can read, change and delete "
             "every file you can, signal your other processes and use the network; only for solutions you trust\n");
+}
+
+// A symbolic link in a solutions folder that leads out of it (here to a
+// file only root may read) is passed over with a warning, and nothing of
+// the file shows; a link that stays inside the folder counts.
+TEST_F(JudgeCommandTest, LinksOutOfASolutionsFolderArePassedOver) {
+  place("sub/accepted", {"accepted.py"});
+  write_text(base_ / "secret.py", "print('leaked-secret')\n");
+  fs::permissions(base_.path() / "secret.py", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(base_.path() / "secret.py", base_.path() / "sub/accepted/leak.py");
+  fs::create_symlink("accepted.py", base_.path() / "sub/accepted/again.py");
+  const RunResult result = judge("--data data --json sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(verdicts_of(nlohmann::json::parse(result.out)),
+            (std::map<std::string, std::string>{{"sub/accepted/accepted.py", "AC"}, {"sub/accepted/again.py", "AC"}}));
+  EXPECT_EQ(result.err,
+            "hexpaths: warning: sub/accepted/leak.py: a symbolic link that leads out of its folder; passed over\n");
+  EXPECT_EQ(result.out.find("leaked-secret"), std::string::npos);
+}
+
+// A root judge reads a source named on the command line with the runs'
+// account's rights: a link to a file only root may read is not copied
+// (CE, with the reason), and nothing of the file shows.
+TEST_F(JudgeCommandTest, ASourceNamedDirectlyIsReadAsTheRunsAccount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  write_text(base_ / "secret.py", "print('leaked-secret')\n");
+  fs::permissions(base_.path() / "secret.py", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(base_.path() / "secret.py", base_.path() / "linked.py");
+  for (const std::string sandbox : {"auto", "off"}) {
+    const RunResult result = judge("--sandbox " + sandbox + " --data data --json --expect CE linked.py");
+    EXPECT_EQ(result.status, 0) << sandbox << result.out << result.err;
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["solutions"][0]["build_output"],
+              "cannot copy linked.py: Permission denied (solutions are read as the runs' account)");
+    EXPECT_EQ(result.out.find("leaked-secret"), std::string::npos);
+  }
+}
+
+// A folder a run closed to its owner (chmod 0) is removed all the same,
+// under a root judge and an unprivileged one.
+TEST_F(JudgeCommandTest, AFolderARunClosedIsRemovedAllTheSame) {
+  place("sol", {"chmod_zero.py"});
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+  const bool root = ::geteuid() == 0;
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env ";
+  const bool user_namespaces = root && std::system((as_nobody + "unshare --user true 2>/dev/null").c_str()) == 0;
+  const std::pair<std::string, std::string> table[] = {
+      {"", "--sandbox auto"}, {as_nobody, user_namespaces ? "--sandbox on" : "--sandbox none"}};
+  for (const auto& [prefix, sandbox] : table) {
+    if (!prefix.empty() && !root) continue;
+    const RunResult result = judge_as(prefix, "judge " + sandbox + " --data data sol");
+    EXPECT_EQ(result.status, 0) << prefix << sandbox << result.out << result.err;
+    EXPECT_TRUE(fs::is_empty(scratch())) << prefix << sandbox;
+  }
+}
+
+// Stale scratch folders are those whose lock is free: a live judge's
+// survives another's collection whatever pid its name holds (a judge in
+// another PID namespace), and a killed judge's goes.
+TEST_F(JudgeCommandTest, CollectionSparesALiveJudgesScratchFolder) {
+  place("sol", {"accepted.py"});
+  const fs::path live = scratch() / "hexpaths-judge-999999999-live00", dead = scratch() / "hexpaths-judge-1-dead00";
+  fs::create_directories(live / "run0");
+  fs::create_directories(dead / "run0");
+  fs::permissions(dead / "run0", fs::perms::none);
+  const int lock = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  const RunResult result = judge("--data data sol");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::exists(live / "run0"));
+  EXPECT_FALSE(fs::exists(dead));
+  ::close(lock);
+}
+
+// stress -o into a data set's folder adds stress-NAME files and never
+// replaces a case, even for a solution named like one.
+TEST_F(JudgeCommandTest, StressNeverReplacesACaseOfADataSet) {
+  fs::create_directories(base_.path() / "sol");
+  write_text(base_ / "sol/1", "#!/bin/sh\necho 7\n");
+  fs::permissions(base_.path() / "sol/1", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  const RunResult result = judge_as("", "stress --cases 50 -o data sol/1");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_EQ(read_file(base_.path() / "data/1.in"), "5 5\n1 1 5 5\n");
+  EXPECT_EQ(read_file(base_.path() / "data/1.out"), "580\n");
+  EXPECT_TRUE(fs::exists(base_.path() / "data/stress-1.in"));
+  EXPECT_TRUE(fs::exists(base_.path() / "data/stress-1.ans"));
+}
+
+// A seed outside 0 .. 2^64 - 1, or not a whole number, is a usage error,
+// not a seed clamped to the largest.
+TEST_F(JudgeCommandTest, StressRefusesSeedsOutOfRange) {
+  place("sol", {"accepted.py"});
+  for (const std::string seed : {"-1", "18446744073709551616", "1e23", "10x", "''", "0x10"}) {
+    const RunResult result = judge_as("", "stress --cases 1 --seed " + seed + " sol/accepted.py");
+    EXPECT_EQ(result.status, 2) << seed << result.err;
+    EXPECT_NE(result.err.find("a whole number from 0 to 2^64 - 1"), std::string::npos) << seed << result.err;
+  }
+  EXPECT_EQ(judge_as("", "stress --cases 1 --seed 18446744073709551615 sol/accepted.py").status, 0);
 }
 
 // A program that cannot start is judged RTE with the reason; the others

@@ -180,7 +180,7 @@ TEST_F(PackageTest, Format2025HasItsLayoutAndKeysAndSharesTheRest) {
             "problem_format_version=2025-09\nrights_owner=hexpaths\nsource=hexpaths\ntype=pass-fail\nuuid=U\n");
 }
 
-// The uuid is SHA-256 over the test data as the README says, computed here
+// The uuid is SHA-256 over the test data as docs/packages.md says, computed here
 // by Python's hashlib; it follows the data set and nothing else.
 TEST_F(PackageTest, UuidIsTheDigestOfTheTestData) {
   const RunResult digest =
@@ -412,8 +412,8 @@ TEST_F(PackageTest, ValidatorAcceptsTheDataAndRejectsEveryMutation) {
 }
 
 // The reference is accepted and every wrong answer rejected on the secret
-// data; the samples pass too. A mistake the data set cannot catch (see the
-// README) passes everything.
+// data; the samples pass too. A mistake the data set cannot catch (see
+// docs/data.md) passes everything.
 TEST_F(PackageTest, SubmissionsGetTheirFoldersVerdicts) {
   const RunResult secret = run(kHexpaths + " judge --data legacy/data/secret -j 2 legacy/submissions");
   EXPECT_EQ(secret.status, 0) << secret.out << secret.err;

@@ -194,7 +194,9 @@ TEST_F(RunnerTest, SealedRunSeesARootOfItsOwn) {
       {"echo here >note && cat note", 0, "here\n"},
       {"echo x >" + probe + " && cat " + probe, 0, "x\n"},
       {"touch /usr/hexpaths-probe 2>/dev/null", 1, ""},
-      {"ls /proc | grep -c '^[0-9]'", 0, "4\n"},  // the first process, sh, ls and grep
+      // Counted by sh's own glob, so no helper process comes or goes while
+      // /proc is read: the run's first process and sh, nothing of the host.
+      {"set -- /proc/[0-9]*; echo $#", 0, "2\n"},
       {"ls /dev | tr '\\n' ' '", 0, "fd null random stderr stdin stdout urandom zero "},
       {"test -t 0 || test -e /dev/tty", 1, ""},
   };

@@ -233,9 +233,9 @@ TEST_F(StressCommandTest, ShrinksACounterexampleForEveryWrongAnswer) {
     for (std::size_t i = 1; i < cases.size(); ++i)
       EXPECT_EQ(found[i], std::to_string(reference::sweep_count(cases[i])))
           << name << ": a step of the shrunk case still fails: " << hexpaths::stress::one_line(cases[i]);
-    EXPECT_EQ(read_file(base_.path() / "found" / (name + ".in")), hexpaths::input_text(k)) << name;
-    EXPECT_EQ(read_file(base_.path() / "found" / (name + ".ans")), expected + "\n") << name;
-    EXPECT_EQ(read_file(base_.path() / "found" / (name + ".svg")), hexpaths::render_svg(k)) << name;
+    EXPECT_EQ(read_file(base_.path() / "found" / ("stress-" + name + ".in")), hexpaths::input_text(k)) << name;
+    EXPECT_EQ(read_file(base_.path() / "found" / ("stress-" + name + ".ans")), expected + "\n") << name;
+    EXPECT_EQ(read_file(base_.path() / "found" / ("stress-" + name + ".svg")), hexpaths::render_svg(k)) << name;
   }
   EXPECT_EQ(caught, (std::set<std::string>{"bottom_expanded", "modulus_at_end", "parity_swapped",
                                            "start_row_column_swapped", "sum_32bit", "end_left_of_start_swapped",

@@ -8,7 +8,8 @@
 //
 // Checked against an explicit enumeration of paths for every start and end on
 // every grid up to 6 × 6, against an exact 128-bit count on 25 × 25, and
-// every route against a plain full-table sweep and against each other.
+// every route against a plain full-table sweep and against each other. The
+// route a case takes, and the limits of each, are in count_route.hpp.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "hexpaths/case.hpp"
+#include "hexpaths/count/count_route.hpp"
 
 namespace hexpaths {
 
@@ -23,37 +25,12 @@ namespace hexpaths {
 // and the number the count will sweep in all.
 using SweepProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// How count_paths answers a case, cheapest first.
-enum class CountRoute {
-  kZero,     // no path can exist: the end left of the start, above it, or out of reach: O(1)
-  kSweep,    // the band of cells that paths can use, cell by cell (sweep_cell_limit, kMaxSweptRows)
-  kLong,     // any number of columns: the answer as a linear recurrence over columns (n <= kMaxLongRows)
-  kTall,     // any number of rows: columns as polynomials in the row (d - b <= kMaxTallWidth)
-  kRefused,  // none of them
-};
-
-// The route count_paths takes for k: kZero when no path can exist, else
-// the cheapest of the routes whose limits take k (count_limits.hpp), by their
-// measured costs; kRefused when none does. Constraints: is_inside(k).
-// Complexity: O(1).
-CountRoute count_route(const Case& k);
-
 // Number of paths from (k.a, k.b) to (k.c, k.d), modulo kModulus, by the
 // route count_route(k) names. `progress` hears from sweeps.
 // Constraints: is_inside(k); count_route(k) != kRefused.
 // Complexity: kSweep O(swept_cells(k)) time, O(band_rows(k)) memory; kLong
 // O(n^2) time and memory; kTall O((d - b)^2) time, O(d - b) memory.
 std::uint32_t count_paths(const Case& k, const SweepProgress& progress = {});
-
-// Number of cells a sweep from start to end covers: the cells of the band
-// that paths from start to end can use, in every column from b to d; 0 when
-// no path can exist. Saturates at the largest int64_t.
-// Constraints: is_inside(k). Complexity: O(1).
-std::int64_t swept_cells(const Case& k);
-
-// Number of rows of the band's tallest column (column b); 0 when no path
-// can exist. Constraints: is_inside(k). Complexity: O(1).
-std::int64_t band_rows(const Case& k);
 
 // Path counts from (a, b) to every cell of the n × m grid, modulo kModulus,
 // row-major: the count of (x, y) is at index (x - 1) * m + (y - 1). Cells that

@@ -1,6 +1,11 @@
-// The largest cases the count takes on, and the reach of each of its
-// routes (count.hpp). Beyond them a count would run out of memory or run
-// for minutes; such cases are refused with a message.
+// How the count answers a case, and whether it takes it at all: the routes
+// (a sweep of the band, the long route for grids of few rows, the tall
+// route for ends few columns right of the start), their limits and the
+// choice among them by measured cost. The count (count.hpp) runs the route
+// named here; this file knows nothing of how a route counts.
+//
+// Checked by the count's tests: the band's size against a column walk, the
+// choice against a table of cases, the refusals by message.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +35,30 @@ inline constexpr std::int64_t kMaxLongRows = 16'000;
 // The tall route (polynomials in the row): at most this many columns from
 // start to end (d - b), any number of rows.
 inline constexpr std::int64_t kMaxTallWidth = 5'000;
+
+// How count_paths answers a case, cheapest first.
+enum class CountRoute {
+  kZero,     // no path can exist: the end left of the start, above it, or out of reach: O(1)
+  kSweep,    // the band of cells that paths can use, cell by cell (sweep_cell_limit, kMaxSweptRows)
+  kLong,     // any number of columns: the answer as a linear recurrence over columns (n <= kMaxLongRows)
+  kTall,     // any number of rows: columns as polynomials in the row (d - b <= kMaxTallWidth)
+  kRefused,  // none of them
+};
+
+// The route count_paths takes for k: kZero when no path can exist, else
+// the cheapest of the routes whose limits take k, by their measured costs;
+// kRefused when none does. Constraints: is_inside(k). Complexity: O(1).
+CountRoute count_route(const Case& k);
+
+// Number of cells a sweep from start to end covers: the cells of the band
+// that paths from start to end can use, in every column from b to d; 0 when
+// no path can exist. Saturates at the largest int64_t.
+// Constraints: is_inside(k). Complexity: O(1).
+std::int64_t swept_cells(const Case& k);
+
+// Number of rows of the band's tallest column (column b); 0 when no path
+// can exist. Constraints: is_inside(k). Complexity: O(1).
+std::int64_t band_rows(const Case& k);
 
 // The most cells a sweep of a band `rows` rows tall may cover.
 // Complexity: O(1).

@@ -1,0 +1,80 @@
+// The judging session: every solution built, run on every case of a data
+// set (or a package's groups), each run judged, a verdict per solution,
+// expected-TLE solutions run again at the margin, and the summary: what
+// `hexpaths judge` reports, as a value; printing it is the caller's.
+//
+// Checked by the judge tests, which run it through the program on the
+// fixtures of every verdict, a package's groups, reruns at the margin,
+// interruptions and refusals.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hexpaths/cases/case_groups.hpp"
+#include "hexpaths/failure.hpp"
+#include "hexpaths/judge/judge.hpp"
+#include "hexpaths/judge/run_setting.hpp"
+#include "hexpaths/judge/solutions.hpp"
+
+namespace hexpaths::judge {
+
+struct SessionOptions {
+  std::string data = ".";  // the data set's directory, or a package's
+  Limits limits;
+  Verdict expected = Verdict::kAC;  // of solutions outside verdict folders
+  Sandbox sandbox = Sandbox::kAuto;
+  double margin = 2;                   // expected-TLE solutions run again with the time limit times this
+  int jobs = 1;                        // runs at once
+  std::vector<std::string> solutions;  // files and directories
+};
+
+// One solution judged.
+struct Judged {
+  Solution solution;
+  std::string build_output;       // when the build failed
+  std::vector<CaseResult> cases;  // in case order; empty when the build failed
+  Verdict verdict = Verdict::kAC;
+  // The case, in case order, that took the most CPU time.
+  // Constraints: !cases.empty(). Complexity: O(cases).
+  std::size_t slowest_case() const;
+};
+
+struct SessionReport {
+  std::vector<GroupCase> cases;
+  std::vector<Judged> judged;  // in the order the solutions were found
+  bool sealed = false;
+  bool as_caller = false;             // contained runs ran as this process's user (Sandbox::kNone)
+  std::optional<int> suggestion;      // seconds: twice the slowest accepted case (suggest_time_limit)
+  std::vector<std::string> warnings;  // solutions sensitive to the time limit, one line each
+  bool as_expected = true;            // every solution got the verdict it expects
+  bool judge_failed = false;          // some build or run got JE
+};
+
+// What the caller hears while the session goes on.
+struct SessionObserver {
+  Warn warn = [](const std::string&) {};
+  // `done` of `total` runs done; called under a lock, in order.
+  std::function<void(std::size_t done, std::size_t total)> progress = [](std::size_t, std::size_t) {};
+};
+
+// Judges options.solutions on the cases of options.data. Fails with kUsage
+// for a data set it cannot use (missing, empty or failing; each failing
+// pair named), a file that is no solution, or runs that cannot be sealed
+// under Sandbox::kOn; kFile for a scratch directory that cannot be made or
+// reached; kInterrupted when a signal came (every run stopped, temporary
+// files removed). Constraints: options.jobs >= 1, time limit > 0,
+// margin >= 1. Complexity: solutions × cases runs, plus the reruns.
+Result<SessionReport> judge_session(const SessionOptions& options, const SessionObserver& observer);
+
+// The solutions that `arguments` name (find_solutions), each link passed
+// over said through `warn`; fails with kUsage when an argument names none
+// ("ARGUMENT: REASON") or there are none ("no solution files found").
+// Complexity: O(files).
+Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected,
+                                              const Warn& warn);
+
+}  // namespace hexpaths::judge
