@@ -6,7 +6,7 @@
 # the benchmark scripts in bench/ need. The options combine.
 set -euo pipefail
 
-packages=(cmake g++ gcc make libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev nlohmann-json3-dev libzip-dev libssl-dev pkg-config python3)
+packages=(cmake g++ gcc make libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev nlohmann-json3-dev libzip-dev libssl-dev libseccomp-dev pkg-config python3)
 for choice in "$@"; do
   case "$choice" in
     --tests) packages+=(clang clang-format libclang-rt-14-dev libxml2-utils procps python3-yaml man-db groff-base dpkg-dev) ;;

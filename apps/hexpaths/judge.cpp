@@ -130,7 +130,9 @@ void print_json(const JudgeOptions& options, const judge::SessionReport& report,
   }
   const judge::SessionOptions& session = options.session;
   nlohmann::json document = {{"data", session.data},
-                             {"sandbox", report.sealed ? "sealed" : "contained"},
+                             {"sandbox", report.sealed      ? "sealed"
+                                         : report.as_caller ? "none"
+                                                            : "contained"},
                              {"time_limit_seconds", session.limits.time_seconds},
                              {"memory_limit_mib", session.limits.memory_mib},
                              {"stack_limit_mib", judge::stack_mib_of(session.limits)},

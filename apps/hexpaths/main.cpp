@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,19 @@ CLI::Validator named(const std::string& kind) {
   return CLI::Validator([](std::string& name) { return name.empty() ? "an empty file name" : ""; }, kind);
 }
 
+// Digits alone, up to 2^64 - 1; CLI11 takes "-1", 2^64 and 1e23 and clamps
+// them to 2^64 - 1.
+CLI::Validator whole_number_up_to_2_64(const std::string& what) {
+  return CLI::Validator(
+      [=](std::string& text) {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [at, error] = std::from_chars(text.data(), end, value);
+        return !text.empty() && error == std::errc() && at == end ? std::string() : what;
+      },
+      "NUMBER");
+}
+
 std::vector<std::string> expectable_names() {
   std::vector<std::string> names;
   for (const judge::Verdict verdict : judge::kExpectableVerdicts) names.emplace_back(judge::name(verdict));
@@ -79,7 +93,10 @@ std::vector<std::string> expectable_names() {
 }
 
 judge::Sandbox sandbox_of(const std::string& word) {
-  return word == "on" ? judge::Sandbox::kOn : word == "off" ? judge::Sandbox::kOff : judge::Sandbox::kAuto;
+  return word == "on"     ? judge::Sandbox::kOn
+         : word == "off"  ? judge::Sandbox::kOff
+         : word == "none" ? judge::Sandbox::kNone
+                          : judge::Sandbox::kAuto;
 }
 
 // What judge and stress both take: the solutions, the limits of each run,
@@ -105,9 +122,10 @@ void add_run_options(CLI::App* command, RunOptions& run, const std::string& solu
   command
       ->add_option("--sandbox", run.sandbox,
                    "Seal each run in namespaces of its own: auto (where the kernel allows, else contained, with "
-                   "a warning), on (or refuse to run), off (contained).")
+                   "a warning), on (or refuse to run), off (contained, as an account of its own: root only), "
+                   "none (as yourself, for solutions you trust).")
       ->capture_default_str()
-      ->check(CLI::IsMember({"auto", "on", "off"}));
+      ->check(CLI::IsMember({"auto", "on", "off", "none"}));
   command->add_option("-j,--jobs", run.jobs, "Runs at once; times are noisier above 1.")
       ->capture_default_str()
       ->check(CLI::Range(1, 256));
@@ -207,7 +225,8 @@ Subcommand add_stress(CLI::App& app) {
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000'000}));
   command->add_option("--seed", session.seed, "Seed of the random cases; the same seed picks the same cases.")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(whole_number_up_to_2_64("a whole number from 0 to 2^64 - 1"));
   command->add_option("--max-rows", session.bounds.max_rows, "Most rows of a random grid.")
       ->capture_default_str()
       ->check(CLI::Range(1, 100));
@@ -216,7 +235,7 @@ Subcommand add_stress(CLI::App& app) {
       ->check(CLI::Range(1, 100));
   command
       ->add_option("-o,--output", parsed->options.output,
-                   "Directory (made if needed) for each shrunk counterexample: SOLUTION.in, .ans and .svg.")
+                   "Directory (made if needed) for each shrunk counterexample: stress-SOLUTION.in, .ans and .svg.")
       ->check(named("DIR"));
   command->add_flag("--json", parsed->options.json, "Print one JSON document instead of one line per solution.");
   command->footer(

@@ -113,7 +113,6 @@ run::Request case_request(const std::vector<std::string>& argv, const std::strin
   request.limits.disk = limits.disk_mib << 20;
   request.limits.stdout_bytes = kOutputBytes;
   request.limits.stderr_bytes = kErrorBytes;
-  request.account = setting.account;
   request.isolation = setting.isolation;
   request.cancel_fd = setting.cancel_fd;
   return request;

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+
+#include "hexpaths/run/scratch_dir.hpp"
 
 namespace hexpaths::judge {
 namespace {
@@ -29,14 +32,18 @@ std::optional<JudgedRun> run_and_judge(const Program& program, const std::string
   // A sealed run writes on a disk of its own, bounded by its size; what a
   // contained one wrote is counted here.
   std::uint64_t written = 0;
-  const auto run_once = [&](const run::Request& request) {
+  // One account for the run and its probe: the probe is the same run.
+  std::optional<run::AccountPool::Lease> lease;
+  if (setting.accounts) lease.emplace(setting.accounts->acquire());
+  const auto run_once = [&](run::Request request) {
     ::mkdir(directory.c_str(), 0700);
-    if (setting.account) [[maybe_unused]]
-      const int ignored = ::chown(directory.c_str(), setting.account->uid, setting.account->gid);
+    if (lease) {
+      request.account = lease->account();
+      [[maybe_unused]] const int ignored = ::chown(directory.c_str(), lease->account().uid, lease->account().gid);
+    }
     run::Outcome outcome = run::run_process(request);
     if (request.isolation == run::Isolation::kContained) written = disk_bytes(directory);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
+    run::remove_tree(directory);
     return outcome;
   };
   const run::Request request = case_request(program.argv, program.directory, input, directory, limits, setting);

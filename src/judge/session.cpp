@@ -78,8 +78,11 @@ std::optional<FailureKind> outcome(const SessionReport& report) {
   return std::nullopt;
 }
 
-Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected) {
-  auto found = find_solutions(arguments, expected);
+Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected,
+                                              const Warn& warn) {
+  auto found = find_solutions(arguments, expected, [&](const std::string& link) {
+    warn("warning: " + shown(link) + ": a symbolic link that leads out of its folder; passed over");
+  });
   if (const auto* error = std::get_if<std::string>(&found)) return Failure{FailureKind::kUsage, shown(*error)};
   auto& solutions = std::get<std::vector<Solution>>(found);
   if (solutions.empty()) return Failure{FailureKind::kUsage, "no solution files found"};
@@ -95,18 +98,19 @@ Result<SessionReport> judge_session(const SessionOptions& options, const Session
   if (!loaded) return Failure{FailureKind::kUsage, loaded.failure().message};
   report.cases = std::move(*loaded);
   const std::vector<GroupCase>& cases = report.cases;
-  auto found = solutions_named(options.solutions, options.expected);
+  auto found = solutions_named(options.solutions, options.expected, observer.warn);
   if (!found) return found.failure();
   for (Solution& solution : *found) report.judged.push_back({std::move(solution), {}, {}});
   std::vector<Judged>& judged = report.judged;
 
   const Workspace workspace("judge");
-  const auto chosen = workspace.prepare(options.sandbox, observer.warn);
+  const auto chosen = workspace.prepare(options.sandbox, options.jobs, observer.warn);
   if (!chosen) return chosen.failure();
   const RunSetting& setting = *chosen;
   const std::string& scratch = workspace.scratch();
   const run::InterruptWatch& interrupts = workspace.interrupts();
   report.sealed = setting.isolation == run::Isolation::kSealed;
+  report.as_caller = !report.sealed && !setting.accounts;
 
   std::vector<Program> programs(judged.size());
   run::parallel_for(judged.size(), options.jobs, [&](std::size_t s) {

@@ -1,10 +1,17 @@
 #include "hexpaths/judge/solutions.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include "cases/write_all.hpp"
 
 namespace hexpaths::judge {
 namespace {
@@ -47,18 +54,82 @@ void hand_over(const fs::path& directory, uid_t uid, gid_t gid) {
     ignored = ::lchown(entry.path().c_str(), uid, gid);
 }
 
+// Whether `path` (canonical) is `folder` (canonical) or lies below it.
+bool within(const fs::path& path, const fs::path& folder) {
+  const auto [end, at] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end();
+}
+
+// Opens `path` for reading with the rights of `account` alone, or of this
+// process when there is none. The file-system ids and groups of this
+// thread (per thread in the kernel, unlike what the C library's wrappers
+// set) are the account's for the open, so a link or a path leads only
+// where the account may read, never where root may.
+int open_as(const std::string& path, const std::optional<run::Account>& account) {
+  if (!account) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  gid_t groups[256];
+  const int count = ::getgroups(256, groups);
+  if (count < 0 || ::syscall(SYS_setgroups, 0, nullptr) != 0) return -1;
+  ::syscall(SYS_setfsgid, account->gid);
+  ::syscall(SYS_setfsuid, account->uid);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int saved = errno;
+  ::syscall(SYS_setfsuid, ::geteuid());
+  ::syscall(SYS_setfsgid, ::getegid());
+  ::syscall(SYS_setgroups, count, groups);
+  errno = saved;
+  return fd;
+}
+
+// Copies `source`, read as `account`, to `copy`, a new file of mode `mode`
+// owned by the account. "" or the reason it could not.
+std::string copy_as(const std::string& source, const std::string& copy, mode_t mode,
+                    const std::optional<run::Account>& account) {
+  const int in = open_as(source, account);
+  if (in < 0) return std::strerror(errno);
+  const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  std::string error = out < 0 ? std::strerror(errno) : "";
+  char buffer[65536];
+  while (error.empty()) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = std::strerror(errno);
+    if (got <= 0) break;
+    if (const int failed = hexpaths::detail::write_all(out, std::string_view(buffer, static_cast<std::size_t>(got)));
+        failed != 0)
+      error = std::strerror(failed);
+  }
+  if (error.empty() && account && ::fchown(out, account->uid, account->gid) != 0) error = std::strerror(errno);
+  if (error.empty() && ::fchmod(out, mode) != 0) error = std::strerror(errno);
+  ::close(in);
+  if (out >= 0) ::close(out);
+  return error;
+}
+
 }  // namespace
 
 std::variant<std::vector<Solution>, std::string> find_solutions(const std::vector<std::string>& arguments,
-                                                                Verdict expected) {
+                                                                Verdict expected, const RefusedLink& refused) {
   std::vector<Solution> solutions;
   for (const std::string& argument : arguments) {
     std::error_code error;
     const fs::file_status status = fs::status(argument, error);
     if (fs::is_directory(status)) {
       std::vector<fs::path> files;
-      for (fs::recursive_directory_iterator it(argument, error), end; !error && it != end; it.increment(error))
+      const fs::path folder = fs::canonical(argument, error);
+      for (fs::recursive_directory_iterator it(argument, error), end; !error && it != end; it.increment(error)) {
+        // A link may lead anywhere (trees from archives and repositories
+        // carry them): one that leads out of the folder is passed over.
+        if (it->is_symlink()) {
+          std::error_code broken;
+          const fs::path target = fs::canonical(it->path(), broken);
+          if (broken || !within(target, folder)) {
+            if (refused) refused(it->path().string());
+            continue;
+          }
+        }
         if (it->is_regular_file()) files.push_back(it->path());
+      }
       if (error) return argument + ": " + error.message();
       std::sort(files.begin(), files.end());
       const fs::path top = normalized(argument);
@@ -83,23 +154,33 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   const std::string copy = build_dir + "/" + name;
   Program program;
   program.directory = build_dir;
-  std::error_code error;
-  fs::copy_file(solution.path, copy, fs::copy_options::overwrite_existing, error);
+  // One account for the copy and the build: the source is read with its
+  // rights, and the build's files are its own until the build ends.
+  std::optional<run::AccountPool::Lease> lease;
+  std::optional<run::Account> account;
+  if (setting.accounts) {
+    lease.emplace(setting.accounts->acquire());
+    account = lease->account();
+  }
   // A source that cannot be copied, a missing compiler or interpreter, a
   // build that cannot be started: the judge's environment fails, not the
   // solution (JE).
-  if (error) {
+  const bool compiled = solution.kind == Solution::kCpp || solution.kind == Solution::kC;
+  if (const std::string error = copy_as(solution.path, copy, compiled ? 0600 : 0700, account); !error.empty()) {
     program.judge_failed = true;
-    program.build_output = "cannot copy " + solution.path + ": " + error.message();
+    program.build_output =
+        "cannot copy " + solution.path + ": " + error + (account ? " (solutions are read as the runs' account)" : "");
     return program;
   }
-  ::chmod(copy.c_str(), 0755);
   if (solution.kind == Solution::kPython && ::access(kPython, X_OK) != 0) {
     program.judge_failed = true;
     program.build_output = std::string(kPython) + " not found";
     return program;
   }
-  if (solution.kind == Solution::kPython || solution.kind == Solution::kExecutable) {
+  if (!compiled) {
+    // Every run's account runs it; none may change it.
+    [[maybe_unused]] const int ignored = ::lchown(copy.c_str(), ::geteuid(), ::getegid());
+    ::chmod(copy.c_str(), solution.kind == Solution::kPython ? 0644 : 0755);
     program.argv =
         solution.kind == Solution::kPython ? std::vector<std::string>{kPython, copy} : std::vector<std::string>{copy};
     return program;
@@ -127,12 +208,15 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   build.limits.processes = kProcesses;
   build.limits.stdout_bytes = kBuildOutputBytes;
   build.limits.stderr_bytes = kBuildOutputBytes;
-  build.account = setting.account;
   build.isolation = setting.isolation;
   build.cancel_fd = setting.cancel_fd;
-  if (setting.account) hand_over(build_dir, setting.account->uid, setting.account->gid);
+  build.account = account;
+  ::chmod(build_dir.c_str(), 0700);
+  if (account) hand_over(build_dir, account->uid, account->gid);
   const run::Outcome outcome = run::run_process(build);
-  if (setting.account) hand_over(build_dir, ::geteuid(), ::getegid());
+  if (account) hand_over(build_dir, ::geteuid(), ::getegid());
+  // Every run's account runs the program; none may change it.
+  ::chmod(build_dir.c_str(), 0711);
   if (outcome.end == run::Outcome::kExited && outcome.status == 0) {
     program.argv = {executable};
     return program;

@@ -20,6 +20,10 @@
 // then kills every process of the run, by its group, its PID namespace or
 // its process group and every descendant left to it, and removes the group.
 //
+// Just before executing the program, its process leaves the judge's
+// keyrings for a session keyring of its own and installs the system-call
+// filter (syscall_filter.cpp).
+//
 // A process forked from a large one starts with that one's resident set
 // counted in its peak, so programs are forked from here, where there is
 // next to nothing: the peak that wait4 then gives is the program's own.
@@ -29,6 +33,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +49,7 @@
 #include "monitor.hpp"
 #include "own_children.hpp"
 #include "sealed_root.hpp"
+#include "syscall_filter.hpp"
 
 namespace {
 
@@ -51,14 +57,17 @@ using namespace hexpaths::run::detail;
 
 void report(LaunchReport r) { [[maybe_unused]] const ssize_t ignored = ::write(kReportFd, &r, sizeof r); }
 
-[[noreturn]] void setup_failed(const SetupError& error) {
+// Allocates nothing: also called where the program's limits are set.
+[[noreturn]] void setup_failed(const char* stage, int error) {
   LaunchReport r{};
   r.kind = LaunchReport::kSetupFailed;
-  r.error = error.error;
-  std::strncpy(r.stage, error.stage.c_str(), sizeof r.stage - 1);
+  r.error = error;
+  std::strncpy(r.stage, stage, sizeof r.stage - 1);
   report(r);
   ::_exit(126);
 }
+
+[[noreturn]] void setup_failed(const SetupError& error) { setup_failed(error.stage.c_str(), error.error); }
 
 [[noreturn]] void exec_failed(int error) {
   LaunchReport r{};
@@ -86,9 +95,13 @@ std::string read_plan() {
   return bytes;
 }
 
-// In the program's process: its group, limits, account, then the program
-// itself. Contained, it leads a process group of its own.
-[[noreturn]] void start_program(const LaunchPlan& plan, const RunGroup* group, bool own_process_group) {
+// keyctl(2) operation; glibc has no wrapper.
+constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
+
+// In the program's process: its group, limits, account, keyring, filter,
+// then the program itself. Contained, it leads a process group of its own.
+[[noreturn]] void start_program(const LaunchPlan& plan, const RunGroup* group, bool own_process_group,
+                                const SyscallFilter& filter) {
   // Allocated before the limits, which may leave no room for it.
   std::vector<char*> argv, env;
   for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -114,9 +127,15 @@ std::string read_plan() {
         ::setuid(static_cast<uid_t>(plan.uid)) != 0)
       exec_failed(errno);
   }
+  // A new anonymous session keyring, owned by the run's account: the
+  // judge's session keyring, inherited so far, is then out of reach even
+  // where the filter could not be installed. A kernel without keys has
+  // nothing to reach.
+  if (::syscall(SYS_keyctl, kJoinSessionKeyring, nullptr) < 0 && errno != ENOSYS) setup_failed("join a keyring", errno);
   // After the account change, which clears it: the program ends with the
   // process that watches it.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) exec_failed(errno);
+  if (const int error = install_syscall_filter(filter); error != 0) setup_failed("install the filter", error);
   sigset_t none;
   ::sigemptyset(&none);
   ::signal(SIGPIPE, SIG_DFL);
@@ -139,10 +158,10 @@ struct Ran {
 };
 
 // Forks the program, watches it to its end and reports how it ended.
-Ran run_and_watch(const LaunchPlan& plan, bool whole_namespace, RunGroup* group) {
+Ran run_and_watch(const LaunchPlan& plan, const SyscallFilter& filter, bool whole_namespace, RunGroup* group) {
   const pid_t program = ::fork();
   if (program < 0) setup_failed({"fork", errno});
-  if (program == 0) start_program(plan, group, !whole_namespace);
+  if (program == 0) start_program(plan, group, !whole_namespace, filter);
   if (!whole_namespace) {
     ::setpgid(program, program);  // as the program does, whichever comes first
     LaunchReport started{};
@@ -207,6 +226,8 @@ int main() {
   // The runner's end reaches the launcher as SIGTERM, which it waits for.
   if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) setup_failed({"prctl", errno});
   if (::getppid() != plan->parent) return 126;
+  const SyscallFilter filter = make_syscall_filter();
+  if (filter.program.empty()) setup_failed({"make the filter", filter.error});
 
   std::optional<RunGroup> group = plan->group_kind == kNoGroups
                                       ? std::nullopt
@@ -219,7 +240,7 @@ int main() {
   usage.kind = LaunchReport::kUsage;
   if (!plan->sealed) {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) setup_failed({"prctl", errno});
-    const Ran ran = run_and_watch(*plan, false, run_group);
+    const Ran ran = run_and_watch(*plan, filter, false, run_group);
     usage.usage = ran.usage;
     if (group) group->kill_all(reap_children);
     kill_descendants(ran.program);
@@ -241,7 +262,7 @@ int main() {
       ::_exit(126);
     ::prctl(PR_SET_DUMPABLE, 0);  // out of reach of ptrace by the program's account
     if (const SetupError error = enter_sealed_root(*plan); error) setup_failed(error);
-    run_and_watch(*plan, true, run_group);
+    run_and_watch(*plan, filter, true, run_group);
     ::_exit(0);
   }
   ::close(lifeline[0]);

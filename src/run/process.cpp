@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -467,13 +466,6 @@ const char* accounting_name(Accounting accounting) {
     default:
       return "sampling";
   }
-}
-
-std::optional<Account> unprivileged_account() {
-  if (::geteuid() != 0) return std::nullopt;
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) return std::nullopt;
-  return Account{nobody->pw_uid, nobody->pw_gid};
 }
 
 std::string find_program(const std::string& program) {

@@ -1,13 +1,16 @@
-// Scratch directories: made with mkdtemp, collected by the pid in their
-// name, walked by permission bits for the account that runs in them.
+// Scratch directories: made with mkdtemp, locked while their session
+// lives, collected when their lock is free, removed whatever a run did to
+// their permissions, walked by permission bits for the account that runs
+// in them.
 #include "hexpaths/run/scratch_dir.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,22 +24,38 @@ std::string temporary_root() {
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+// Takes the lock of the directory `fd` without waiting: a live session
+// holds its own for as long as it lives, whatever PID namespace it is in.
+bool lock_taken(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
 void collect_stale_scratch(const std::string& root, const std::string& prefix) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0) continue;
-    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st {};
-    if (pid <= 0 || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-      continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    fs::remove_all(entry.path(), ignored);
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && lock_taken(fd)) remove_tree(entry.path().string());
+    ::close(fd);
   }
 }
 
 }  // namespace
+
+void remove_tree(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    // A run may have taken its own search or write permission away.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) remove_tree(entry.path().string());
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
 
 ScratchDir::ScratchDir(const std::string& what) : root_(temporary_root()) {
   const std::string prefix = "hexpaths-" + what + "-";
@@ -48,11 +67,13 @@ ScratchDir::ScratchDir(const std::string& what) : root_(temporary_root()) {
   }
   path_ = pattern;
   ::chmod(path_.c_str(), 0711);  // the account can pass through to its own directories
+  lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (lock_ >= 0) lock_taken(lock_);
 }
 
 ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
+  if (!path_.empty()) remove_tree(path_);
+  if (lock_ >= 0) ::close(lock_);
 }
 
 std::string impassable_for(const Account& account, const std::string& path) {

@@ -193,14 +193,14 @@ Verdict Stressed::verdict() const {
 
 Result<SessionReport> stress_session(const SessionOptions& options, const SessionObserver& observer) {
   assert(options.jobs >= 1 && options.limits.time_seconds > 0 && options.limits.memory_mib > 0);
-  auto found = judge::solutions_named(options.solutions, Verdict::kAC);
+  auto found = judge::solutions_named(options.solutions, Verdict::kAC, observer.warn);
   if (!found) return found.failure();
   SessionReport report;
   std::vector<Stressed>& stressed = report.stressed;
   for (judge::Solution& solution : *found) stressed.push_back({std::move(solution), {}, 0, {}});
 
   const judge::Workspace workspace("stress");
-  const auto chosen = workspace.prepare(options.sandbox, observer.warn);
+  const auto chosen = workspace.prepare(options.sandbox, options.jobs, observer.warn);
   if (!chosen) return chosen.failure();
   const run::InterruptWatch& interrupts = workspace.interrupts();
   CaseRunner runner(workspace.scratch(), options.limits, *chosen);
@@ -241,7 +241,8 @@ Result<> write_counterexamples(const std::string& dir, const SessionReport& repo
     for (std::size_t i = 0; i < report.stressed.size(); ++i) {
       if (!report.stressed[i].counterexample) continue;
       const Case& k = report.stressed[i].counterexample->k;
-      const std::string base = dir + "/" + names[i];
+      // A prefix of their own: a data set's cases are never replaced.
+      const std::string base = dir + "/stress-" + names[i];
       write_file(base + ".in", input_text(k));
       write_file(base + ".ans", answer_of(k));
       write_file(base + ".svg", render_svg(k));

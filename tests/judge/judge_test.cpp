@@ -3,11 +3,15 @@
 #include "hexpaths/judge/judge.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,6 +245,13 @@ class JudgeCommandTest : public ::testing::Test {
     return run_shell(assignments + " " + judge_command(args), base_.path(), scratch().parent_path());
   }
 
+  // hexpaths with `args` (a subcommand and its options) under `prefix`
+  // (a command that runs another as some user).
+  RunResult judge_as(const std::string& prefix, const std::string& args) const {
+    return run_shell(prefix + "TMPDIR='" + scratch().string() + "' '" HEXPATHS_PATH "' " + args, base_.path(),
+                     scratch().parent_path());
+  }
+
   // The solutions' verdicts in a --json document, by path below the test's directory.
   static std::map<std::string, std::string> verdicts_of(const nlohmann::json& document) {
     std::map<std::string, std::string> verdicts;
@@ -412,6 +423,236 @@ TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
     EXPECT_TRUE(fs::is_empty(scratch()));
   }
   ::close(listener);
+}
+
+// Runs `command` with sh in a session keyring of its own that holds
+// "hexpaths-probe-key", a key only its possessors may see and read, as the
+// judge's session may hold its secrets. Returns its exit status; 125 when
+// the kernel keeps no keys.
+int run_with_session_key(const std::string& command) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr long kJoinSession = 1, kSetPerm = 5, kSearch = 10, kSessionKeyring = -3;
+    constexpr long kPossessorAll = 0x3f000000;
+    const long key = ::syscall(SYS_keyctl, kJoinSession, "hexpaths-test") < 0
+                         ? -1
+                         : ::syscall(SYS_add_key, "user", "hexpaths-probe-key", "secret", 6, kSessionKeyring);
+    if (key < 0 || ::syscall(SYS_keyctl, kSetPerm, key, kPossessorAll) != 0 ||
+        ::syscall(SYS_keyctl, kSearch, kSessionKeyring, "user", "hexpaths-probe-key", 0) != key)
+      ::_exit(125);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run reaches nothing beyond itself, sealed and contained, under a root
+// judge and an unprivileged one: a key of the judge's session keyring
+// cannot be found, and ptrace, process_vm_readv, unshare, mount, setns,
+// io_uring, perf_event_open, bpf and userfaultfd are refused with EPERM
+// (reach_beyond.cpp names the first that is not).
+TEST_F(JudgeCommandTest, RunsReachNothingBeyondThemselves) {
+  place("sol", {"reach_beyond.cpp"});
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+  const bool root = ::geteuid() == 0;
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  const bool sealing = !hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH);
+  const bool user_namespaces = root && std::system((as_nobody + "unshare --user true 2>/dev/null").c_str()) == 0;
+  const struct {
+    bool unprivileged;
+    std::string sandbox;
+    bool runs;
+  } table[] = {
+      {false, "on", sealing},
+      {false, "off", root},
+      {true, "on", user_namespaces},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE((row.unprivileged ? "unprivileged, --sandbox " : "--sandbox ") + row.sandbox);
+    if (!row.runs) continue;
+    const std::string out = (scratch().parent_path() / "out").string();
+    const std::string command =
+        "cd '" + base_.path().string() + "' && " + (row.unprivileged ? as_nobody + "env " : "") +
+        judge_command("--sandbox " + row.sandbox + " --data data --json sol") + " >'" + out + "' 2>&1";
+    const int status = run_with_session_key(command);
+    if (status == 125) GTEST_SKIP() << "the kernel keeps no keys here";
+    EXPECT_EQ(status, 0) << read_file(out);
+    const auto document = nlohmann::json::parse(read_file(out), nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << read_file(out);
+    EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"sol/reach_beyond.cpp", "AC"}}))
+        << document.dump(2);
+  }
+}
+
+// The accounts of a --json document's runs, from account.py's answers.
+std::vector<std::pair<long, long>> run_accounts(const nlohmann::json& document) {
+  std::vector<std::pair<long, long>> accounts;
+  const std::regex answer("found uid-([0-9]+)-gid-([0-9]+)");
+  for (const auto& solution : document["solutions"])
+    for (const auto& run : solution["cases"]) {
+      std::smatch found;
+      const std::string detail = run["detail"];
+      if (std::regex_search(detail, found, answer)) accounts.emplace_back(std::stol(found[1]), std::stol(found[2]));
+    }
+  return accounts;
+}
+
+// Under a root judge each run has an account of the reserved range, sealed
+// and contained, and two workers two different ones; --sandbox none runs
+// solutions as the caller, and says so.
+TEST_F(JudgeCommandTest, RootRunsEachRunAsAnAccountOfItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  place("sol", {"account.py"});
+  const bool sealing = !hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH);
+  for (const std::string sandbox : {"on", "off"}) {
+    if (sandbox == "on" && !sealing) continue;
+    const RunResult result = judge("--sandbox " + sandbox + " --data data -j 2 --json --expect WA sol");
+    EXPECT_EQ(result.status, 0) << sandbox << result.out << result.err;
+    const auto accounts = run_accounts(nlohmann::json::parse(result.out));
+    ASSERT_EQ(accounts.size(), 2u) << sandbox << result.out;
+    for (const auto& [uid, gid] : accounts) {
+      EXPECT_GE(uid, 2'000'000'000) << sandbox;
+      EXPECT_LT(uid, 2'001'000'000) << sandbox;
+      EXPECT_EQ(uid, gid) << sandbox;
+    }
+    EXPECT_NE(accounts[0].first, accounts[1].first) << sandbox;
+  }
+  const RunResult none = judge("--sandbox none --data data --json --expect WA sol");
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(nlohmann::json::parse(none.out)["sandbox"], "none");
+  EXPECT_EQ(run_accounts(nlohmann::json::parse(none.out)), (std::vector<std::pair<long, long>>{{0, 0}, {0, 0}}));
+  EXPECT_EQ(none.err,
+            "hexpaths: warning: --sandbox none: solutions run as root, unsealed: a run can read, change and delete "
+            "every file on the machine, signal every process and use the network; only for solutions you trust\n");
+}
+
+// An unprivileged judge runs solutions as itself only under --sandbox
+// none, with a warning; --sandbox off, which would, is refused with the
+// choices, by judge and stress alike.
+TEST_F(JudgeCommandTest, AnUnprivilegedJudgeRunsSolutionsAsItselfOnlyWhenAsked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming an unprivileged user (setpriv) needs root";
+  place("sol", {"account.py"});
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env ";
+  const std::string refusal =
+      "hexpaths: contained runs (--sandbox off) need root to run as an account of their own; run as root, allow "
+      "user namespaces, or pass --sandbox none to run solutions as yourself (for solutions you trust)\n";
+  const RunResult judged = judge_as(as_nobody, "judge --sandbox off --data data sol");
+  EXPECT_EQ(judged.status, 2);
+  EXPECT_EQ(judged.err, refusal);
+  EXPECT_EQ(judged.out, "");
+  const RunResult stressed = judge_as(as_nobody, "stress --sandbox off --cases 1 sol/account.py");
+  EXPECT_EQ(stressed.status, 2);
+  EXPECT_EQ(stressed.err, refusal);
+
+  const RunResult none = judge_as(as_nobody, "judge --sandbox none --data data --json --expect WA sol");
+  EXPECT_EQ(none.status, 0) << none.err;
+  const long nobody = static_cast<long>(::getpwnam("nobody")->pw_uid);
+  EXPECT_EQ(run_accounts(nlohmann::json::parse(none.out))[0].first, nobody);
+  EXPECT_EQ(none.err,
+            "hexpaths: warning: --sandbox none: solutions run as you, unsealed: a run can read, change and delete "
+            "every file you can, signal your other processes and use the network; only for solutions you trust\n");
+}
+
+// A symbolic link in a solutions folder that leads out of it (here to a
+// file only root may read) is passed over with a warning, and nothing of
+// the file shows; a link that stays inside the folder counts.
+TEST_F(JudgeCommandTest, LinksOutOfASolutionsFolderArePassedOver) {
+  place("sub/accepted", {"accepted.py"});
+  write_text(base_ / "secret.py", "print('leaked-secret')\n");
+  fs::permissions(base_.path() / "secret.py", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(base_.path() / "secret.py", base_.path() / "sub/accepted/leak.py");
+  fs::create_symlink("accepted.py", base_.path() / "sub/accepted/again.py");
+  const RunResult result = judge("--data data --json sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(verdicts_of(nlohmann::json::parse(result.out)),
+            (std::map<std::string, std::string>{{"sub/accepted/accepted.py", "AC"}, {"sub/accepted/again.py", "AC"}}));
+  EXPECT_EQ(result.err,
+            "hexpaths: warning: sub/accepted/leak.py: a symbolic link that leads out of its folder; passed over\n");
+  EXPECT_EQ(result.out.find("leaked-secret"), std::string::npos);
+}
+
+// A root judge reads a source named on the command line with the runs'
+// account's rights: a link to a file only root may read is not copied
+// (CE, with the reason), and nothing of the file shows.
+TEST_F(JudgeCommandTest, ASourceNamedDirectlyIsReadAsTheRunsAccount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  write_text(base_ / "secret.py", "print('leaked-secret')\n");
+  fs::permissions(base_.path() / "secret.py", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(base_.path() / "secret.py", base_.path() / "linked.py");
+  for (const std::string sandbox : {"auto", "off"}) {
+    const RunResult result = judge("--sandbox " + sandbox + " --data data --json --expect CE linked.py");
+    EXPECT_EQ(result.status, 0) << sandbox << result.out << result.err;
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["solutions"][0]["build_output"],
+              "cannot copy linked.py: Permission denied (solutions are read as the runs' account)");
+    EXPECT_EQ(result.out.find("leaked-secret"), std::string::npos);
+  }
+}
+
+// A folder a run closed to its owner (chmod 0) is removed all the same,
+// under a root judge and an unprivileged one.
+TEST_F(JudgeCommandTest, AFolderARunClosedIsRemovedAllTheSame) {
+  place("sol", {"chmod_zero.py"});
+  fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
+  const bool root = ::geteuid() == 0;
+  const std::string as_nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups env ";
+  const bool user_namespaces = root && std::system((as_nobody + "unshare --user true 2>/dev/null").c_str()) == 0;
+  const std::pair<std::string, std::string> table[] = {
+      {"", "--sandbox auto"}, {as_nobody, user_namespaces ? "--sandbox on" : "--sandbox none"}};
+  for (const auto& [prefix, sandbox] : table) {
+    if (!prefix.empty() && !root) continue;
+    const RunResult result = judge_as(prefix, "judge " + sandbox + " --data data sol");
+    EXPECT_EQ(result.status, 0) << prefix << sandbox << result.out << result.err;
+    EXPECT_TRUE(fs::is_empty(scratch())) << prefix << sandbox;
+  }
+}
+
+// Stale scratch folders are those whose lock is free: a live judge's
+// survives another's collection whatever pid its name holds (a judge in
+// another PID namespace), and a killed judge's goes.
+TEST_F(JudgeCommandTest, CollectionSparesALiveJudgesScratchFolder) {
+  place("sol", {"accepted.py"});
+  const fs::path live = scratch() / "hexpaths-judge-999999999-live00", dead = scratch() / "hexpaths-judge-1-dead00";
+  fs::create_directories(live / "run0");
+  fs::create_directories(dead / "run0");
+  fs::permissions(dead / "run0", fs::perms::none);
+  const int lock = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  const RunResult result = judge("--data data sol");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::exists(live / "run0"));
+  EXPECT_FALSE(fs::exists(dead));
+  ::close(lock);
+}
+
+// stress -o into a data set's folder adds stress-NAME files and never
+// replaces a case, even for a solution named like one.
+TEST_F(JudgeCommandTest, StressNeverReplacesACaseOfADataSet) {
+  fs::create_directories(base_.path() / "sol");
+  write_text(base_ / "sol/1", "#!/bin/sh\necho 7\n");
+  fs::permissions(base_.path() / "sol/1", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  const RunResult result = judge_as("", "stress --cases 50 -o data sol/1");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_EQ(read_file(base_.path() / "data/1.in"), "5 5\n1 1 5 5\n");
+  EXPECT_EQ(read_file(base_.path() / "data/1.out"), "580\n");
+  EXPECT_TRUE(fs::exists(base_.path() / "data/stress-1.in"));
+  EXPECT_TRUE(fs::exists(base_.path() / "data/stress-1.ans"));
+}
+
+// A seed outside 0 .. 2^64 - 1, or not a whole number, is a usage error,
+// not a seed clamped to the largest.
+TEST_F(JudgeCommandTest, StressRefusesSeedsOutOfRange) {
+  place("sol", {"accepted.py"});
+  for (const std::string seed : {"-1", "18446744073709551616", "1e23", "10x", "''", "0x10"}) {
+    const RunResult result = judge_as("", "stress --cases 1 --seed " + seed + " sol/accepted.py");
+    EXPECT_EQ(result.status, 2) << seed << result.err;
+    EXPECT_NE(result.err.find("a whole number from 0 to 2^64 - 1"), std::string::npos) << seed << result.err;
+  }
+  EXPECT_EQ(judge_as("", "stress --cases 1 --seed 18446744073709551615 sol/accepted.py").status, 0);
 }
 
 // A program that cannot start is judged RTE with the reason; the others

@@ -6,7 +6,9 @@
 #include "hexpaths/run/process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "run/control_group.hpp"
@@ -34,6 +37,14 @@ bool sealing_works() {
   return works;
 }
 
+// Under root, an account of the reserved range for the runs; else none
+// (they run as the test's user).
+std::optional<hexpaths::run::Account> run_account() {
+  if (::geteuid() != 0) return std::nullopt;
+  static const auto accounts = hexpaths::run::free_reserved_accounts(1);
+  return accounts ? std::optional(accounts->front()) : std::nullopt;
+}
+
 // A request for `argv` in `directory` (writable by every account), with a
 // wall clock of 20 s unless the caller sets one.
 Request request(std::vector<std::string> argv, const fs::path& directory, Isolation isolation) {
@@ -43,7 +54,7 @@ Request request(std::vector<std::string> argv, const fs::path& directory, Isolat
   r.env = {"PATH=/usr/bin:/bin"};
   r.directory = directory.string();
   r.isolation = isolation;
-  r.account = hexpaths::run::unprivileged_account();
+  r.account = run_account();
   r.limits.wall_seconds = 20;
   r.limits.stdout_bytes = 1 << 20;
   r.limits.stderr_bytes = 1 << 10;
@@ -336,6 +347,40 @@ TEST_F(RunnerTest, StaleControlGroupsAreCollected) {
     EXPECT_TRUE(fs::exists(parents.directories[p] + held)) << parents.directories[p];
     ::close(locks[p]);
     ::rmdir((parents.directories[p] + held).c_str());
+  }
+}
+
+// Reserved accounts are free (no user, group or process has their ids),
+// distinct, and the ones a run is given; the pool hands out first the one
+// returned longest ago.
+TEST_F(RunnerTest, RunsGetReservedAccountsOfTheirOwn) {
+  const auto accounts = hexpaths::run::free_reserved_accounts(3);
+  ASSERT_TRUE(accounts);
+  ASSERT_EQ(accounts->size(), 3u);
+  std::set<uid_t> ids;
+  for (const auto& account : *accounts) {
+    EXPECT_GE(account.uid, hexpaths::run::kFirstReservedId);
+    EXPECT_LT(account.uid - hexpaths::run::kFirstReservedId, hexpaths::run::kReservedIds);
+    EXPECT_EQ(account.uid, account.gid);
+    EXPECT_EQ(::getpwuid(account.uid), nullptr);
+    EXPECT_EQ(::getgrgid(account.gid), nullptr);
+    EXPECT_NE(std::system(("pgrep -U " + std::to_string(account.uid) + " >/dev/null").c_str()), 0);
+    ids.insert(account.uid);
+  }
+  EXPECT_EQ(ids.size(), 3u);
+
+  hexpaths::run::AccountPool pool(*accounts);
+  std::vector<uid_t> handed;
+  for (int run = 0; run < 4; ++run) handed.push_back(pool.acquire().account().uid);
+  EXPECT_EQ(handed,
+            (std::vector<uid_t>{(*accounts)[0].uid, (*accounts)[1].uid, (*accounts)[2].uid, (*accounts)[0].uid}));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
+  for (const Isolation isolation : isolations()) {
+    Request r = request({"/bin/sh", "-c", "echo $(id -u) $(id -g) $(id -G)"}, dir_.path(), isolation);
+    r.account = accounts->back();
+    const std::string id = std::to_string(accounts->back().uid);
+    EXPECT_EQ(hexpaths::run::run_process(r).out, id + " " + id + " " + id + "\n");
   }
 }
 

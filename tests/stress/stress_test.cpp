@@ -286,7 +286,7 @@ TEST(ShrinkTest, ReachesTheSmallestFailingCase) {
     int shrunk_cases = 0;
     for (std::uint64_t seed = 1; seed <= 4; ++seed)
       for (std::uint64_t i = 0, found = 0; i < 400 && found < 10; ++i) {
-        const Case k = hexpaths::stress::draw_case(seed, i, Bounds{}).k;
+        const Case k = hexpaths::stress::pick_case(seed, i, Bounds{}).k;
         if (!fails(k)) continue;
         ++found, ++shrunk_cases;
         const Case shrunk = hexpaths::stress::shrink(k, hexpaths::stress::one_by_one(fails)).k;
@@ -362,9 +362,9 @@ TEST_F(StressCommandTest, ShrinksACounterexampleForEveryWrongAnswer) {
     for (std::size_t i = 1; i < cases.size(); ++i)
       EXPECT_EQ(found[i], std::to_string(reference::sweep_count(cases[i])))
           << name << ": a step of the shrunk case still fails: " << hexpaths::stress::one_line(cases[i]);
-    EXPECT_EQ(read_file(base_.path() / "found" / (name + ".in")), hexpaths::input_text(k)) << name;
-    EXPECT_EQ(read_file(base_.path() / "found" / (name + ".ans")), expected + "\n") << name;
-    EXPECT_EQ(read_file(base_.path() / "found" / (name + ".svg")), hexpaths::render_svg(k)) << name;
+    EXPECT_EQ(read_file(base_.path() / "found" / ("stress-" + name + ".in")), hexpaths::input_text(k)) << name;
+    EXPECT_EQ(read_file(base_.path() / "found" / ("stress-" + name + ".ans")), expected + "\n") << name;
+    EXPECT_EQ(read_file(base_.path() / "found" / ("stress-" + name + ".svg")), hexpaths::render_svg(k)) << name;
   }
   std::set<std::string> built;
   for (const auto& entry : fs::directory_iterator(wrong)) built.insert(entry.path().filename().string());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,24 +68,26 @@ inline constexpr std::size_t kErrorBytes = 64u << 10;
 // A written file may grow to this.
 inline constexpr std::uint64_t kFileBytes = 64u << 20;
 // Processes and threads of a run (its control group); without control
-// groups, of the unprivileged account, all runs together.
+// groups, of the run's account (each run has its own under a root judge).
 inline constexpr std::uint64_t kProcesses = 256;
 
 // The wall-clock limit of a case: twice the CPU limit and a second.
 double wall_limit(const Limits& limits);
 
-// How runs are made: sealed or contained, under which account, and the
+// How runs are made: sealed or contained, the accounts they run as (one
+// leased to each run and build; none: as this process's user), and the
 // descriptor that cancels them when readable.
 struct RunSetting {
   run::Isolation isolation = run::Isolation::kSealed;
-  std::optional<run::Account> account;
+  std::shared_ptr<run::AccountPool> accounts;
   int cancel_fd = -1;
 };
 
 // What the runner needs to run `argv` (whose files lie in `program_dir`)
 // on the case `input` (its bytes) in `directory` under `limits`: sealed, in
 // a private directory at that path on a disk of limits.disk_mib with /tmp;
-// contained, in `directory` itself, with TMPDIR pointing there.
+// contained, in `directory` itself, with TMPDIR pointing there. The account
+// is the caller's to add (run_and_judge leases one).
 // Complexity: O(argv + input).
 run::Request case_request(const std::vector<std::string>& argv, const std::string& program_dir,
                           const std::string& input, const std::string& directory, const Limits& limits,

@@ -19,7 +19,8 @@ struct JudgedRun {
 };
 
 // Runs `program` on the case `input` (its bytes) in `directory`, made for
-// the run (and handed to setting.account) and removed afterwards, under
+// the run (and handed to the account it leases from setting.accounts, when
+// there are any) and removed afterwards, under
 // `limits` as `setting` says; runs it again with room when
 // needs_memory_probe() says so; judges it against `answer` (decide()).
 // Nothing when the run was cancelled. Safe to call from several threads at

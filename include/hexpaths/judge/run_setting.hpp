@@ -17,8 +17,8 @@
 namespace hexpaths::judge {
 
 // --sandbox: seal where the kernel allows (else contained, with a warning),
-// seal or refuse, or contain.
-enum class Sandbox { kAuto, kOn, kOff };
+// seal or refuse, contain, or run as the caller.
+enum class Sandbox { kAuto, kOn, kOff, kNone };
 
 // Where a warning goes that the user should see while the session goes on.
 using Warn = std::function<void(const std::string& warning)>;
@@ -26,11 +26,18 @@ using Warn = std::function<void(const std::string& warning)>;
 // How runs are made under `sandbox`: sealed where asked for and possible,
 // contained otherwise (kAuto says why through `warn`, "warning: runs are
 // not sealed (REASON); see --sandbox"; so does a warning when runs cannot
-// have control groups), as the unprivileged account under
-// root, cancelled by `cancel_fd`. Fails with kUsage when kOn cannot seal,
-// kFile when contained runs' account cannot pass through to `scratch`.
-// Complexity: a probe of the launcher.
-Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratch, int cancel_fd, const Warn& warn);
+// have control groups); kNone runs them as the caller, contained only by
+// limits, with a warning saying what a run can then do. Under root, sealed
+// and contained runs each get an account of their own from the reserved
+// range, `jobs` accounts in all; without root a contained run would run as
+// the caller, so kOff, and kAuto where runs cannot be sealed, fail with
+// kUsage naming the choices (root, user namespaces, kNone). Runs are
+// cancelled by `cancel_fd`. Fails with kUsage also when kOn cannot seal,
+// kFile when contained runs' account cannot pass through to `scratch`,
+// kOwnFailure when no reserved ids are free.
+// Complexity: a probe of the launcher, a look at /proc under root.
+Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratch, int jobs, int cancel_fd,
+                                      const Warn& warn);
 
 // What a session of runs works in: signals watched, a scratch directory
 // hexpaths-<what>-..., and the run setting chosen for it.
@@ -39,7 +46,7 @@ class Workspace {
   explicit Workspace(const std::string& what) : scratch_(what) {}
   // Makes the choice; fails with kFile when the scratch directory could
   // not be made, else as choose_run_setting.
-  Result<RunSetting> prepare(Sandbox sandbox, const Warn& warn) const;
+  Result<RunSetting> prepare(Sandbox sandbox, int jobs, const Warn& warn) const;
   const run::InterruptWatch& interrupts() const { return interrupts_; }
   const std::string& scratch() const { return scratch_.path(); }
 

@@ -47,6 +47,7 @@ struct SessionReport {
   std::vector<GroupCase> cases;
   std::vector<Judged> judged;  // in the order the solutions were found
   bool sealed = false;
+  bool as_caller = false;             // contained runs ran as this process's user (Sandbox::kNone)
   std::optional<int> suggestion;      // seconds: twice the slowest accepted case (suggest_time_limit)
   std::vector<std::string> warnings;  // solutions sensitive to the time limit, one line each
   bool as_expected = true;            // every solution got the verdict it expects
@@ -74,9 +75,11 @@ Result<SessionReport> judge_session(const SessionOptions& options, const Session
 // verdict it expects, else nothing. Complexity: O(1).
 std::optional<FailureKind> outcome(const SessionReport& report);
 
-// The solutions that `arguments` name (find_solutions); fails with kUsage
-// when an argument names none ("ARGUMENT: REASON") or there are none ("no
-// solution files found"). Complexity: O(files).
-Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected);
+// The solutions that `arguments` name (find_solutions), each link passed
+// over said through `warn`; fails with kUsage when an argument names none
+// ("ARGUMENT: REASON") or there are none ("no solution files found").
+// Complexity: O(files).
+Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected,
+                                              const Warn& warn);
 
 }  // namespace hexpaths::judge

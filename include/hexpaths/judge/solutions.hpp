@@ -3,6 +3,7 @@
 // unprivileged account can run it).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -26,10 +27,15 @@ struct Solution {
 // nearest folder on its path that names one (folder_verdict): for a file
 // under a directory argument, up to that directory itself; for a file named
 // directly, anywhere on its path; else `expected`. Paths count as written
-// and normalized (a trailing slash, ".", ".."). Returns the first argument
-// that is neither, with the reason. Complexity: O(files).
+// and normalized (a trailing slash, ".", ".."). A symbolic link under a
+// directory argument counts only when it leads to a place inside that
+// directory; one that leads out of it (or nowhere) is passed over and
+// given to `refused`. A file named directly is taken wherever its links
+// lead (prepare reads it with the runs' account's rights). Returns the
+// first argument that is neither, with the reason. Complexity: O(files).
+using RefusedLink = std::function<void(const std::string& link)>;
 std::variant<std::vector<Solution>, std::string> find_solutions(const std::vector<std::string>& arguments,
-                                                                Verdict expected);
+                                                                Verdict expected, const RefusedLink& refused = {});
 
 struct Program {
   std::vector<std::string> argv;  // empty when the build failed
@@ -46,7 +52,9 @@ inline constexpr std::uint64_t kBuildFileBytes = 256u << 20;
 inline constexpr std::size_t kBuildOutputBytes = 1u << 20;
 
 // Makes `solution` runnable from `build_dir`, an empty directory of its
-// own: copies the file there, then compiles a C++ source with
+// own: copies the file there (read with the rights of an account leased
+// from setting.accounts when there are any, never root's; the copy mode
+// 0600 or 0700, the account's), then compiles a C++ source with
 // g++ -O2 -std=gnu++20 and a C source with gcc -O2 (and -lm), or takes a
 // Python file (run by /usr/bin/python3) or an executable as it is. The
 // compiler runs as `setting` says (sealed, it sees the copy and the system,

@@ -17,22 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "hexpaths/run/accounts.hpp"
+
 namespace hexpaths::run {
-
-// The unprivileged account that programs run under when the runner is root.
-struct Account {
-  uid_t uid;
-  gid_t gid;
-};
-
-// The `nobody` account when this process runs as root, else nothing (a
-// program then runs as the invoking user). Complexity: O(1) lookups.
-std::optional<Account> unprivileged_account();
 
 // How a run is kept apart from the rest of the machine.
 enum class Isolation {
   // Its own session and process group, limits and, as root, an
-  // unprivileged account; it sees the machine as that account does.
+  // account of its own (accounts.hpp); it sees the machine as that account
+  // does.
   kContained,
   // Contained, and in namespaces of its own (mount, PID, network, IPC, UTS;
   // user where the runner is not root): it sees read-only system
@@ -66,7 +59,7 @@ struct Limits {
   std::uint64_t address_space = 0;  // bytes, each process; 0: none
   std::uint64_t stack = 0;          // bytes, each process; 0: the system's default
   std::uint64_t file_size = 0;      // bytes a written file may reach; 0: none
-  std::uint64_t processes = 0;      // of the run (its control group), else of the account when set; 0: none
+  std::uint64_t processes = 0;      // of the run (its control group), else of its account when set; 0: none
   std::uint64_t disk = 0;           // sealed: bytes of /tmp and a private directory together; 0: 64 MiB of /tmp
   std::size_t stdout_bytes = 1;     // more than this stops the program (kOutputExceeded); at least 1
   std::size_t stderr_bytes = 0;     // kept; the rest is read and dropped

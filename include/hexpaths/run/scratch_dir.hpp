@@ -13,11 +13,19 @@
 
 namespace hexpaths::run {
 
+// Removes `path` and all it holds, links as links (never followed), giving
+// each folder on the way back its owner's search and write permission, so
+// that a folder a run made unreadable (chmod 0) goes too. Errors leave
+// what could not be removed. Complexity: O(what it holds).
+void remove_tree(const std::string& path);
+
 // A directory of its own under $TMPDIR (or /tmp), named
-// hexpaths-<what>-<pid>-XXXXXX, mode 0711, removed with all it holds.
-// Before making it, removes the directories of such runs that were killed
-// outright: this account's own, named for a process that no longer exists
-// (links and others' directories are left). Complexity: O(entries of the
+// hexpaths-<what>-<pid>-XXXXXX, mode 0711, locked (flock) while this object
+// lives and removed with all it holds (remove_tree). Before making it,
+// removes the directories of such sessions that were killed outright: this
+// account's own whose lock can be taken (links and others' directories are
+// left; the pid in the name decides nothing, since a session in another
+// PID namespace has a number of its own). Complexity: O(entries of the
 // temporary root) to make, O(what it holds) to remove.
 class ScratchDir {
  public:
@@ -33,6 +41,7 @@ class ScratchDir {
  private:
   std::string root_, path_;
   int error_ = 0;
+  int lock_ = -1;  // the directory, open while it is in use, locked
 };
 
 // The first directory on `path`'s way from the root that `account` cannot

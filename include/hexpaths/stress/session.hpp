@@ -89,7 +89,8 @@ Result<SessionReport> stress_session(const SessionOptions& options, const Sessio
 std::optional<FailureKind> outcome(const SessionReport& report);
 
 // Writes each counterexample of `report` into `dir` (made if needed) as
-// NAME.in, NAME.ans and NAME.svg, NAME the solution's file name (its whole
+// stress-NAME.in, .ans and .svg (never the name of a data set's case,
+// which has no such prefix), NAME the solution's file name (its whole
 // path where file names repeat), characters case names cannot hold made
 // '_'. Fails with kFile ("cannot write FILE: REASON").
 // Complexity: O(solutions).
