@@ -13,14 +13,11 @@
 
 namespace hexpaths::judge {
 
-Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratch, int jobs, int cancel_fd,
+namespace {
+
+Result<RunSetting> decide_run_setting(Sandbox sandbox, const std::string& scratch, int jobs, int cancel_fd,
                                       const Warn& warn) {
   RunSetting setting{run::Isolation::kContained, nullptr, cancel_fd};
-  if (run::accounting() == run::Accounting::kSampling)
-    warn(
-        "warning: runs are sampled, not bounded by control groups (none can be made here, or HEXPATHS_NO_CGROUPS is "
-        "set): System V segments, memfds and files in /tmp do not count as memory, CPU time of a contained run's "
-        "processes that nothing waits for is not counted, and processes are bounded per account, not per run");
   const bool root = ::geteuid() == 0;
   if (sandbox == Sandbox::kNone) {
     warn(std::string("warning: --sandbox none: solutions run as ") + (root ? "root" : "you") +
@@ -62,6 +59,20 @@ Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratc
     return Failure{FailureKind::kFile,
                    "the runs' account cannot enter " + shown(blocked) +
                        " (on the way to the temporary directory); set TMPDIR to a directory it can pass through"};
+  return setting;
+}
+
+}  // namespace
+
+Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratch, int jobs, int cancel_fd,
+                                      const Warn& warn) {
+  auto setting = decide_run_setting(sandbox, scratch, jobs, cancel_fd, warn);
+  // Said once runs will be made, after what decides how.
+  if (setting && run::accounting() == run::Accounting::kSampling)
+    warn(
+        "warning: runs are sampled, not bounded by control groups (none can be made here, or HEXPATHS_NO_CGROUPS is "
+        "set): System V segments, memfds and files in /tmp do not count as memory, CPU time of a contained run's "
+        "processes that nothing waits for is not counted, and processes are bounded per account, not per run");
   return setting;
 }
 

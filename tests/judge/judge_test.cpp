@@ -475,10 +475,10 @@ TEST_F(JudgeCommandTest, RunsReachNothingBeyondThemselves) {
     const std::string out = (scratch().parent_path() / "out").string();
     const std::string command =
         "cd '" + base_.path().string() + "' && " + (row.unprivileged ? as_nobody + "env " : "") +
-        judge_command("--sandbox " + row.sandbox + " --data data --json sol") + " >'" + out + "' 2>&1";
+        judge_command("--sandbox " + row.sandbox + " --data data --json sol") + " >'" + out + "' 2>'" + out + ".err'";
     const int status = run_with_session_key(command);
     if (status == 125) GTEST_SKIP() << "the kernel keeps no keys here";
-    EXPECT_EQ(status, 0) << read_file(out);
+    EXPECT_EQ(status, 0) << read_file(out) << read_file(out + ".err");
     const auto document = nlohmann::json::parse(read_file(out), nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << read_file(out);
     EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"sol/reach_beyond.cpp", "AC"}}))
@@ -551,9 +551,12 @@ TEST_F(JudgeCommandTest, AnUnprivilegedJudgeRunsSolutionsAsItselfOnlyWhenAsked) 
   EXPECT_EQ(none.status, 0) << none.err;
   const long nobody = static_cast<long>(::getpwnam("nobody")->pw_uid);
   EXPECT_EQ(run_accounts(nlohmann::json::parse(none.out))[0].first, nobody);
-  EXPECT_EQ(none.err,
-            "hexpaths: warning: --sandbox none: solutions run as you, unsealed: a run can read, change and delete "
-            "every file you can, signal your other processes and use the network; only for solutions you trust\n");
+  // Its first line; a warning that runs are sampled may follow where no
+  // control group can be made without root.
+  EXPECT_TRUE(none.err.starts_with(
+      "hexpaths: warning: --sandbox none: solutions run as you, unsealed: a run can read, change and delete "
+      "every file you can, signal your other processes and use the network; only for solutions you trust\n"))
+      << none.err;
 }
 
 // A symbolic link in a solutions folder that leads out of it (here to a
@@ -576,16 +579,18 @@ TEST_F(JudgeCommandTest, LinksOutOfASolutionsFolderArePassedOver) {
 
 // A root judge reads a source named on the command line with the runs'
 // account's rights: a link to a file only root may read is not copied
-// (CE, with the reason), and nothing of the file shows.
+// (the judge's own failure, JE, with the reason), and nothing of the file
+// shows.
 TEST_F(JudgeCommandTest, ASourceNamedDirectlyIsReadAsTheRunsAccount) {
   if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
   write_text(base_ / "secret.py", "print('leaked-secret')\n");
   fs::permissions(base_.path() / "secret.py", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(base_.path() / "secret.py", base_.path() / "linked.py");
   for (const std::string sandbox : {"auto", "off"}) {
-    const RunResult result = judge("--sandbox " + sandbox + " --data data --json --expect CE linked.py");
-    EXPECT_EQ(result.status, 0) << sandbox << result.out << result.err;
+    const RunResult result = judge("--sandbox " + sandbox + " --data data --json linked.py");
+    EXPECT_EQ(result.status, 3) << sandbox << result.out << result.err;
     const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["solutions"][0]["verdict"], "JE");
     EXPECT_EQ(document["solutions"][0]["build_output"],
               "cannot copy linked.py: Permission denied (solutions are read as the runs' account)");
     EXPECT_EQ(result.out.find("leaked-secret"), std::string::npos);
