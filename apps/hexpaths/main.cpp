@@ -152,6 +152,18 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::Validator([](std::string& name) { return name.empty() ? "an empty file name" : ""; }, "OUT"));
   package->add_flag("--force", packaging.force, "Replace an existing output whole.");
+  package->add_flag("--no-edge-cases", packaging.no_edge_cases,
+                    "Leave out the edge cases and the wrong answers only they reject.");
+  package->add_option("--submissions", packaging.submissions,
+                      "Folder of a setter's submissions by verdict (accepted/, wrong_answer/, ...) to add.");
+  package->add_option("--source", packaging.source, "problem.yaml's source; empty for none.")->capture_default_str();
+  package->add_option("--author", packaging.author, "problem.yaml's author (credits in 2025-09).");
+  package->add_option("--rights-owner", packaging.rights_owner, "problem.yaml's rights owner; empty for none.")
+      ->capture_default_str();
+  package
+      ->add_option("--license", packaging.license,
+                   "problem.yaml's license: unknown, public domain, cc0, cc by, cc by-sa, educational or permission.")
+      ->capture_default_str();
 
   commands::StressOptions stressing;
   CLI::App* stress = app.add_subcommand(

@@ -9,6 +9,7 @@
 #include "commands.hpp"
 #include "hexpaths/cases/shown.hpp"
 #include "hexpaths/package/package_output.hpp"
+#include "hexpaths/package/setter_submissions.hpp"
 
 namespace hexpaths::commands {
 namespace {
@@ -41,16 +42,34 @@ int package(const PackageCommand& options, Streams io) {
                << ": CR LF line ends; a problem package takes LF only\n";
         return kFailed;
       }
-    secret.push_back({c.input, c.answer});
+    if (c.name == kRandomCaseName) {
+      io.err << "hexpaths: " << shown(options.data) << ": " << shown(c.name + ".in")
+             << ": the package names its random case so; rename this one\n";
+      return kFailed;
+    }
+    secret.push_back({c.name, c.input, c.answer});
   }
   if (options.force && holds_data_set(options.output, options.data)) {
     io.err << "hexpaths: cannot write " << shown(options.output)
            << ": it holds the data set, which --force would remove\n";
     return kFailed;
   }
-  const PackageFormat format = options.format == "2025-09" ? PackageFormat::k2025_09 : PackageFormat::kLegacy;
-  const std::vector<PackageFile> files = package_files({options.name, options.time_limit, format}, secret);
+  PackageOptions settings{options.name,
+                          options.time_limit,
+                          options.format == "2025-09" ? PackageFormat::k2025_09 : PackageFormat::kLegacy,
+                          !options.no_edge_cases,
+                          options.source,
+                          options.author,
+                          options.rights_owner,
+                          options.license};
+  if (const std::string error = metadata_error(settings); !error.empty()) {
+    io.err << "hexpaths: " << error << '\n';
+    return kFailed;
+  }
+  std::vector<PackageFile> files = package_files(settings, secret);
   try {
+    if (!options.submissions.empty())
+      files = package_files(settings, secret, read_submissions(options.submissions, settings.format, files));
     write_package(files, options.output, options.force);
   } catch (const FileError& error) {
     io.err << "hexpaths: " << error.what() << '\n';
@@ -62,7 +81,10 @@ int package(const PackageCommand& options, Streams io) {
            << " is not a short name of lowercase letters and digits ([a-z0-9]+), as the package format asks of a "
            << (kind.zip ? "zip file's base name" : "package's directory")
            << "; problemtools refuses such a directory\n";
-  io.out << "wrote " << shown(options.output) << ": " << files.size() << " files, " << secret.size()
+  const auto secret_inputs = std::count_if(files.begin(), files.end(), [](const PackageFile& file) {
+    return file.path.starts_with("data/secret/") && file.path.ends_with(".in");
+  });
+  io.out << "wrote " << shown(options.output) << ": " << files.size() << " files, " << secret_inputs
          << " secret cases\n";
   return finish_output(io);
 }
