@@ -90,13 +90,17 @@ struct PackageCommand {
   std::string format = "legacy";         // or "2025-09"
   std::string output;                    // a directory to create, or a file ending in .zip (any case)
   bool force = false;                    // replace an existing output
+  bool no_edge_cases = false;            // leave the edge cases and the wrong answers only they reject out
+  std::string submissions;               // a setter's folder of submissions by verdict, or none
+  std::string source = "hexpaths", author, rights_owner = "hexpaths", license = "permission";
 };
 
 // Checks the data set as check does and writes its problem package to
 // options.output (see write_package for the rule on existing outputs),
 // warning on io.err when the output's name is not a short name [a-z0-9]+.
-// kFailed for a failing data set (nothing written) or an output that
-// cannot be written.
+// kFailed for a failing data set (nothing written), a setter's folder that
+// read_submissions refuses, an origin that metadata_error refuses, or an
+// output that cannot be written.
 int package(const PackageCommand& options, Streams io);
 
 struct StressOptions {

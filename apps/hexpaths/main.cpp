@@ -287,9 +287,21 @@ Subcommand add_package(CLI::App& app) {
       ->required()
       ->check(named("OUT"));
   package->add_flag("--force", options->force, "Replace an existing output whole.");
+  package->add_flag("--no-edge-cases", options->no_edge_cases,
+                    "Leave out the edge cases and the wrong answers only they reject.");
+  package->add_option("--submissions", options->submissions,
+                      "Folder of a setter's submissions by verdict (accepted/, wrong_answer/, ...) to add.");
+  package->add_option("--source", options->source, "problem.yaml's source; empty for none.")->capture_default_str();
+  package->add_option("--author", options->author, "problem.yaml's author (credits in 2025-09).");
+  package->add_option("--rights-owner", options->rights_owner, "problem.yaml's rights owner; empty for none.")
+      ->capture_default_str();
+  package
+      ->add_option("--license", options->license,
+                   "problem.yaml's license: unknown, public domain, cc0, cc by, cc by-sa, educational or permission.")
+      ->capture_default_str();
   package->footer(
-      "Exit status: 0 the package written; 1 a failing data set, CR LF line ends, or an output that cannot be "
-      "written; 2 a usage error.");
+      "Exit status: 0 the package written; 1 a failing data set, CR LF line ends, a setter's folder or an origin "
+      "that cannot be taken, or an output that cannot be written; 2 a usage error.");
   return {package, [options](commands::Streams io, bool) { return commands::package(*options, io); }};
 }
 

@@ -10,9 +10,15 @@
 namespace hexpaths::commands {
 
 int package(const PackageCommand& options, Streams io) {
-  const PackageFormat format = options.format == "2025-09" ? PackageFormat::k2025_09 : PackageFormat::kLegacy;
-  const auto written =
-      package_data_set({options.data, {options.name, options.time_limit, format}, options.output, options.force});
+  const PackageOptions settings{options.name,
+                                options.time_limit,
+                                options.format == "2025-09" ? PackageFormat::k2025_09 : PackageFormat::kLegacy,
+                                !options.no_edge_cases,
+                                options.source,
+                                options.author,
+                                options.rights_owner,
+                                options.license};
+  const auto written = package_data_set({options.data, settings, options.output, options.force, options.submissions});
   if (!written) return fail(io, written.failure());
   const PackageOutput kind = package_output(options.output);
   if (!is_short_name(kind.base))

@@ -11,6 +11,7 @@
 #include "hexpaths/cases/case_groups.hpp"
 #include "hexpaths/cases/shown.hpp"
 #include "hexpaths/package/package_output.hpp"
+#include "hexpaths/package/setter_submissions.hpp"
 
 namespace hexpaths {
 
@@ -35,18 +36,30 @@ Result<PackageWritten> package_data_set(const PackageRequest& request) {
       if (bytes->find('\r') != std::string::npos)
         return Failure{FailureKind::kFinding,
                        shown(request.data) + ": " + shown(file) + ": CR LF line ends; a problem package takes LF only"};
-    secret.push_back({c.input, c.answer});
+    if (c.name == kRandomCaseName)
+      return Failure{FailureKind::kFinding, shown(request.data) + ": " + shown(c.name + ".in") +
+                                                ": the package names its random case so; rename this one"};
+    secret.push_back({c.name, c.input, c.answer});
   }
   if (request.force && holds_data_set(request.output, request.data))
     return Failure{FailureKind::kFile,
                    "cannot write " + shown(request.output) + ": it holds the data set, which --force would remove"};
-  const std::vector<PackageFile> files = package_files(request.options, secret);
+  if (const std::string error = metadata_error(request.options); !error.empty())
+    return Failure{FailureKind::kFinding, error};
+  std::vector<PackageFile> files = package_files(request.options, secret);
   try {
+    // The setter's names are checked against the built-in ones.
+    if (!request.submissions.empty())
+      files =
+          package_files(request.options, secret, read_submissions(request.submissions, request.options.format, files));
     write_package(files, request.output, request.force);
   } catch (const FileError& error) {
     return Failure{FailureKind::kFile, error.what()};
   }
-  return PackageWritten{files.size(), secret.size()};
+  const auto secret_inputs = std::count_if(files.begin(), files.end(), [](const PackageFile& file) {
+    return file.path.starts_with("data/secret/") && file.path.ends_with(".in");
+  });
+  return PackageWritten{files.size(), static_cast<std::size_t>(secret_inputs)};
 }
 
 }  // namespace hexpaths

@@ -14,7 +14,7 @@ namespace {
 // between $ signs in a small subset of LaTeX that both renderers know:
 // single-letter variables, digits, spaces and ( ) , + - =, and the commands
 // \le (less or equal) and \, (a thin space between digit groups).
-enum class Kind { kParagraph, kItem, kSection };
+enum class Kind { kParagraph, kItem, kSection, kPicture };
 struct Block {
   Kind kind;
   std::string_view text;
@@ -41,6 +41,9 @@ constexpr Block kStatement[] = {
      "Count the different sequences of moves that take the token from $(a, b)$ to $(c, d)$. The sequence of no "
      "moves counts when the two cells are the same. Since the count can be very large, give it modulo "
      "$1\\,000\\,000\\,007$."},
+    // The LaTeX form shows the first sample's picture here; the HTML form
+    // shows every sample's picture beside the sample.
+    {Kind::kPicture, ""},
     {Kind::kSection, "Input"},
     {Kind::kParagraph,
      "The input has two lines. The first holds the integers $n$ and $m$ ($1 \\le n, m \\le 100$), the number of "
@@ -218,7 +221,7 @@ std::string html_escaped(std::string_view text) {
   return out;
 }
 
-std::string statement_latex(std::string_view name) {
+std::string statement_latex(std::string_view name, std::string_view picture) {
   assert(is_valid_problem_name(name));
   std::string out = "\\problemname{" + latex_escaped(name) + "}\n";
   bool in_list = false;
@@ -238,6 +241,11 @@ std::string statement_latex(std::string_view name) {
         break;
       case Kind::kSection:
         out += "\n\\section*{" + latex_text(block.text) + "}\n";
+        break;
+      case Kind::kPicture:
+        if (!picture.empty())
+          out += "\n\\begin{center}\n\\includegraphics[width=0.6\\textwidth]{" + std::string(picture) +
+                 "}\n\\end{center}\n";
         break;
     }
   }
@@ -286,6 +294,8 @@ std::string statement_html(std::string_view name, std::span<const StatementSampl
         break;
       case Kind::kSection:
         out += "<h2>" + html_text(block.text) + "</h2>\n";
+        break;
+      case Kind::kPicture:
         break;
     }
   }

@@ -1,5 +1,7 @@
-// The picture of a case: an SVG document of the grid's hexagons in the
-// column-offset layout, shaded by the number of paths reaching each cell.
+// The picture of a case: the grid's hexagons in the column-offset layout,
+// shaded by the number of paths reaching each cell, drawn once and written
+// as an SVG document or as a one-page PDF file (for LaTeX statements, which
+// include it with graphicx alone).
 #pragma once
 
 #include <cstdint>
@@ -21,5 +23,11 @@ inline constexpr std::int64_t kMaxDrawnSide = 100;
 // Constraints: is_inside(k); k.n, k.m <= kMaxDrawnSide.
 // Complexity: O(n × m) time and output.
 std::string render_svg(const Case& k);
+
+// The same picture as render_svg, step for step, as a PDF 1.4 file of one
+// page, its size in points the SVG's in pixels; the text in the standard
+// font Helvetica (not embedded, as every PDF reader has it).
+// Constraints: as render_svg. Complexity: O(n × m) time and output.
+std::string render_pdf(const Case& k);
 
 }  // namespace hexpaths

@@ -18,13 +18,14 @@ namespace hexpaths {
 struct PackageRequest {
   std::string data = ".";  // the data set's directory
   PackageOptions options;
-  std::string output;  // a directory to create, or a file ending in .zip (any case)
-  bool force = false;  // replace an existing output
+  std::string output;       // a directory to create, or a file ending in .zip (any case)
+  bool force = false;       // replace an existing output
+  std::string submissions;  // a setter's folder of submissions by verdict, or "" for none
 };
 
 struct PackageWritten {
   std::size_t files = 0;         // in the package
-  std::size_t secret_cases = 0;  // the data set's cases
+  std::size_t secret_cases = 0;  // the secret cases written, edge and random ones included
 };
 
 // True when replacing `output` would remove the data set's directory

@@ -29,9 +29,14 @@ std::string latex_escaped(std::string_view text);
 std::string html_escaped(std::string_view text);
 
 // The statement as the body of a LaTeX document, as problem packages take
-// it: \problemname{name} (escaped), the task, the Input and Output sections.
-// Constraints: is_valid_problem_name(name). Complexity: O(size of the text).
-std::string statement_latex(std::string_view name);
+// it: \problemname{name} (escaped), the task, the picture `picture` (a file
+// beside the statement, included with graphicx, which every statement class
+// loads; none when empty) centred after the task, the Input and Output
+// sections. The bounds stand in the Input section as "$low \le x \le high$",
+// the form BAPCtools' `constraints` reads.
+// Constraints: is_valid_problem_name(name); picture has no LaTeX markup.
+// Complexity: O(size of the text).
+std::string statement_latex(std::string_view name, std::string_view picture = "");
 
 // The statement as one self-contained HTML page (well-formed XML, no
 // external file, no script): the name as title and heading, the same text
