@@ -51,18 +51,32 @@ struct JudgeOptions {
   double margin = 2;                   // expected-TLE solutions run again with the time limit times this
   int jobs = 1;                        // runs at once
   bool json = false;                   // one JSON document instead of the table
+  bool all = false;                    // every case, not only up to the one that decides a verdict
+  bool table = false;                  // the case × solution table even when wider than the terminal
+  std::vector<std::string> cases;      // shell patterns of the cases to run; empty: all
   std::vector<std::string> solutions;  // files and directories
 };
 
-// Runs every solution on every case of options.data (a package's samples,
-// then its secret cases, when it has data/sample and data/secret), prints
-// a table of verdicts and times (or JSON) on io.out. Exit status kSuccess
+// Where standard output goes: a terminal (its width in columns) or not,
+// and whether verdicts are coloured there.
+struct Display {
+  bool colour = false;
+  std::size_t width = 0;  // 0: not a terminal (no width to keep to)
+};
+
+// Runs every solution on the cases of options.data (a package's samples,
+// then its secret cases, when it has data/sample and data/secret) that
+// options.cases select, each up to its first case that is not AC (every
+// case with options.all), and prints on io.out a table of verdicts and
+// times (when it fits display.width, or with options.table) and a summary
+// line per solution, marked as expected or not (or JSON); verdicts in
+// colour with display.colour. Exit status kSuccess
 // when every solution got its expected verdict, kFailed when one did not,
 // kJudgeFailed when the judge failed on some run, kBadInput for a missing,
 // empty or failing data set, a file that is no solution or runs that cannot
 // be sealed under --sandbox on, 130 when interrupted (every run stopped,
 // temporary files removed).
-int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress);
+int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress, Display display = {});
 
 struct PackageCommand {
   std::string data = ".";  // the data set's directory

@@ -2,18 +2,21 @@
 // task, judges solutions against a data set and packages it for judges. Exit
 // status: 0 success; 1 a failing pair or an unreadable or unwritable file;
 // 2 a usage error or malformed input; 3 a judge error.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "commands.hpp"
 #include "hexpaths/cases/shown.hpp"
 #include "hexpaths/package/statement.hpp"
+#include "hexpaths/run/parallel.hpp"
 
 namespace {
 
@@ -53,6 +56,19 @@ CLI::Validator finite_in(double low, bool low_allowed, double high, const std::s
         return inside ? std::string() : what;
       },
       "NUMBER");
+}
+
+// Standard output as the judge's report sees it: colour only on a terminal,
+// where NO_COLOR is unset or empty and TERM is not "dumb"; the terminal's
+// width, 80 columns where it does not tell.
+commands::Display display_of_stdout() {
+  if (::isatty(STDOUT_FILENO) != 1) return {};
+  const char* no_colour = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  winsize size{};
+  const bool sized = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+  return {(no_colour == nullptr || *no_colour == '\0') && !(term != nullptr && std::strcmp(term, "dumb") == 0),
+          sized ? size.ws_col : std::size_t{80}};
 }
 
 std::vector<std::string> expectable_names() {
@@ -125,9 +141,19 @@ int main(int argc, char** argv) {
                    "are reported.")
       ->capture_default_str()
       ->check(finite_in(1, true, 100, "a number from 1 to 100"));
-  judge->add_option("-j,--jobs", judging.jobs, "Runs at once; times are noisier above 1.")
+  judging.jobs = hexpaths::run::default_jobs();
+  judge->add_option("-j,--jobs", judging.jobs, "Runs at once; by default half the CPUs; times are noisier above 1.")
       ->capture_default_str()
       ->check(CLI::Range(1, 256));
+  judge->add_flag("--all", judging.all,
+                  "Run every case; by default a solution stops at its first case that is not AC, which decides "
+                  "its verdict.");
+  judge
+      ->add_option("--cases", judging.cases,
+                   "Run only the cases whose name (NAME, or sample/NAME and secret/NAME in a package) matches this "
+                   "shell pattern (* ? [...], * matching / too); may be given more than once.")
+      ->allow_extra_args(false);
+  judge->add_flag("--table", judging.table, "Print the case × solution table even when wider than the terminal.");
   judge->add_flag("--json", judging.json, "Print one JSON document instead of the table.");
 
   commands::PackageCommand packaging;
@@ -212,7 +238,7 @@ int main(int argc, char** argv) {
   errno = 0;  // from here on, errno at a failed write is that write's
   if (*solve) return commands::solve(solve_file, io, progress);
   if (*check) return commands::check(dir, io);
-  if (*judge) return commands::judge_solutions(judging, io, progress);
+  if (*judge) return commands::judge_solutions(judging, io, progress, display_of_stdout());
   if (*package) return commands::package(packaging, io);
   if (*stress) return commands::stress(stressing, io, progress);
   if (*edges) return commands::edge_cases(edge_dir, io);

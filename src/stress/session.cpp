@@ -193,7 +193,7 @@ Verdict Stressed::verdict() const {
 
 Result<SessionReport> stress_session(const SessionOptions& options, const SessionObserver& observer) {
   assert(options.jobs >= 1 && options.limits.time_seconds > 0 && options.limits.memory_mib > 0);
-  auto found = judge::solutions_named(options.solutions, Verdict::kAC);
+  auto found = judge::solutions_named(options.solutions, Verdict::kAC, observer.warn);
   if (!found) return found.failure();
   SessionReport report;
   std::vector<Stressed>& stressed = report.stressed;
