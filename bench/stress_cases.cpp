@@ -1,6 +1,6 @@
 // Writes the first N cases of a stress seed as input files, DIR/1.in ...
 // DIR/N.in, so that a solution can be run on exactly the cases hexpaths
-// stress draws, without it: the baseline of bench/stress_throughput.sh.
+// stress picks, without it: the baseline of bench/stress_throughput.sh.
 // Usage: stress_cases N SEED DIR (DIR must exist).
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   try {
     for (unsigned long long i = 0; i < count; ++i)
       hexpaths::write_file(std::string(argv[3]) + "/" + std::to_string(i + 1) + ".in",
-                           hexpaths::input_text(hexpaths::stress::draw_case(seed, i, {}).k));
+                           hexpaths::input_text(hexpaths::stress::pick_case(seed, i, {}).k));
   } catch (const hexpaths::FileError& error) {
     std::fprintf(stderr, "stress_cases: %s\n", error.what());
     return 1;

@@ -23,40 +23,33 @@ std::variant<std::string, ReadFailure> read_text(const std::string& file, Stream
   return bytes;
 }
 
-std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int& status) {
+Result<NamedCase> read_case_file(const std::string& file, Streams io) {
   const std::string name = file == kStdin ? "<stdin>" : shown(file);
   auto text = read_text(file, io, false);
   if (const auto* failure = std::get_if<ReadFailure>(&text)) {
-    if (failure->kind == ReadFailure::kTooLarge) {
-      io.err << "hexpaths: " << name << ": " << failure->reason << ", far more than a case file holds\n";
-      status = kBadInput;
-    } else {
-      io.err << "hexpaths: cannot read " << name << ": " << failure->reason << '\n';
-      status = kFailed;
-    }
-    return std::nullopt;
+    if (failure->kind == ReadFailure::kTooLarge)
+      return Failure{FailureKind::kBadInput, name + ": " + failure->reason + ", far more than a case file holds"};
+    return Failure{FailureKind::kFile, "cannot read " + name + ": " + failure->reason};
   }
   const auto result = read_case(std::get<std::string>(text));
-  if (const auto* error = std::get_if<ReadError>(&result)) {
-    io.err << "hexpaths: " << located(name, *error) << '\n';
-    status = kBadInput;
-    return std::nullopt;
-  }
+  if (const auto* error = std::get_if<ReadError>(&result))
+    return Failure{FailureKind::kBadInput, located(name, *error)};
   return NamedCase{std::get<Case>(result), name};
 }
 
-int finish_output(Streams io) {
+int finish(Streams io, std::optional<FailureKind> outcome) {
   // errno is that of the write that failed: nothing else here sets it.
-  if (io.out.flush()) return kSuccess;
-  io.err << "hexpaths: cannot write standard output: " << (errno != 0 ? std::strerror(errno) : "write failed") << '\n';
-  return kFailed;
+  if (io.out.flush()) return exit_status(outcome);
+  return fail(io, {FailureKind::kFile, std::string("cannot write standard output: ") +
+                                           (errno != 0 ? std::strerror(errno) : "write failed")});
 }
 
-void print_failure(Streams io, const Failure& failure) {
+int fail(Streams io, const Failure& failure) {
   std::size_t at = 0;
   for (std::size_t end; (end = failure.message.find('\n', at)) != std::string::npos; at = end + 1)
     io.err << "hexpaths: " << std::string_view(failure.message).substr(at, end - at) << '\n';
   io.err << "hexpaths: " << std::string_view(failure.message).substr(at) << '\n';
+  return exit_status(failure.kind);
 }
 
 std::string first_lines(const std::string& text, int lines, const std::string& indent) {
@@ -68,10 +61,6 @@ std::string first_lines(const std::string& text, int lines, const std::string& i
     at = end + 1;
   }
   return out;
-}
-
-judge::Sandbox sandbox_of(const std::string& word) {
-  return word == "on" ? judge::Sandbox::kOn : word == "off" ? judge::Sandbox::kOff : judge::Sandbox::kAuto;
 }
 
 }  // namespace hexpaths::commands

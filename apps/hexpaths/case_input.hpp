@@ -6,14 +6,12 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "commands.hpp"
 #include "hexpaths/case.hpp"
 #include "hexpaths/cases/case_files.hpp"
 #include "hexpaths/cases/case_reader.hpp"
 #include "hexpaths/failure.hpp"
-#include "hexpaths/judge/run_setting.hpp"
 
 namespace hexpaths::commands {
 
@@ -26,23 +24,20 @@ struct NamedCase {
   std::string name;  // of the file, as shown in messages
 };
 
-// The case in `file`, read strictly. On failure says why on io.err and sets
-// `status`: kFailed when the file cannot be read, kBadInput when it is
-// malformed or too large.
-std::optional<NamedCase> read_case_file(const std::string& file, Streams io, int& status);
+// The case in `file`, read strictly. Fails with kFile when the file cannot
+// be read, kBadInput when it is malformed or too large.
+Result<NamedCase> read_case_file(const std::string& file, Streams io);
 
-// Prints failure.message on io.err, "hexpaths: " before each of its lines.
-void print_failure(Streams io, const Failure& failure);
+// Prints failure.message on io.err, "hexpaths: " before each of its lines;
+// returns its exit status (exit_status).
+int fail(Streams io, const Failure& failure);
 
 // The first `lines` lines of `text`, each cut to 200 bytes, shown safely
 // and indented. Complexity: O(output).
 std::string first_lines(const std::string& text, int lines, const std::string& indent);
 
-// --sandbox's word (auto, on or off) as the sessions take it.
-judge::Sandbox sandbox_of(const std::string& word);
-
-// Flushes io.out; a failed write there is as loud as one into a file, with
-// the system's reason.
-int finish_output(Streams io);
+// Flushes io.out and returns the status of `outcome`; a failed write there
+// is as loud as one into a file, with the system's reason, and kFailed.
+int finish(Streams io, std::optional<FailureKind> outcome = std::nullopt);
 
 }  // namespace hexpaths::commands

@@ -10,10 +10,8 @@
 namespace hexpaths::commands {
 int check(const std::string& dir, Streams io) {
   const auto listing = list_data_set(dir);
-  if (const auto* error = std::get_if<DataSetError>(&listing)) {
-    io.err << "hexpaths: cannot read " << shown(dir) << ": " << error->reason << '\n';
-    return kFailed;
-  }
+  if (const auto* error = std::get_if<DataSetError>(&listing))
+    return fail(io, {FailureKind::kFile, "cannot read " + shown(dir) + ": " + error->reason});
   const auto& entries = std::get<std::vector<DataSetEntry>>(listing);
   int passed = 0, failed = 0;
   for (const DataSetEntry& entry : entries) {
@@ -26,8 +24,7 @@ int check(const std::string& dir, Streams io) {
   }
   if (entries.empty()) io.out << shown(dir) << ": no NAME.in, NAME.out or NAME.ans files\n";
   io.out << passed << " passed, " << failed << " failed\n";
-  if (finish_output(io) != kSuccess) return kFailed;
-  return passed > 0 && failed == 0 ? kSuccess : kFailed;
+  return finish(io, passed > 0 && failed == 0 ? std::nullopt : std::optional(FailureKind::kFinding));
 }
 
 }  // namespace hexpaths::commands

@@ -1,23 +1,50 @@
-// The subcommands of hexpaths: the file and stream side of answering,
-// checking and drawing cases. Each returns the process exit status.
+// The subcommands of hexpaths: options in, a library call, its report
+// printed, its failure's kind turned into the exit status by the one table
+// below. Each returns the process exit status.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hexpaths/failure.hpp"
 #include "hexpaths/judge/judge.hpp"
+#include "hexpaths/judge/session.hpp"
+#include "hexpaths/stress/session.hpp"
 
 namespace hexpaths::commands {
 
-// Exit statuses of every subcommand.
+// Exit statuses of every subcommand, as hexpaths(1) states them.
 enum Status : int {
   kSuccess = 0,
-  kFailed = 1,       // a check found a failing pair, or a file could not be read or written
-  kBadInput = 2,     // a usage error or malformed input
-  kJudgeFailed = 3,  // the judge itself failed on some run (JE)
+  kFailed = 1,        // a finding against what was examined, or a file that cannot be read or written
+  kBadInput = 2,      // a usage error or malformed input
+  kJudgeFailed = 3,   // the judge itself failed (JE)
+  kInterrupted = 130  // a signal stopped the runs
 };
+
+// The one table from a failure's kind to the exit status, shared by every
+// subcommand. Complexity: O(1).
+constexpr Status exit_status(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::kFinding:
+    case FailureKind::kFile:
+      return kFailed;
+    case FailureKind::kUsage:
+    case FailureKind::kBadInput:
+      return kBadInput;
+    case FailureKind::kOwnFailure:
+      return kJudgeFailed;
+    case FailureKind::kInterrupted:
+      return kInterrupted;
+  }
+  return kJudgeFailed;
+}
+
+// The status of a command that ended with `outcome`: success without one.
+constexpr Status exit_status(std::optional<FailureKind> outcome) { return outcome ? exit_status(*outcome) : kSuccess; }
 
 struct Streams {
   std::istream& in;
@@ -44,17 +71,9 @@ int check(const std::string& dir, Streams io);
 int draw(const std::string& file, const std::string& output, Streams io);
 
 struct JudgeOptions {
-  std::string data = ".";  // the data set's directory, or a package's
-  judge::Limits limits;
-  std::string expect = "AC";           // verdict of solutions outside verdict folders
-  std::string sandbox = "auto";        // auto, on or off
-  double margin = 2;                   // expected-TLE solutions run again with the time limit times this
-  int jobs = 1;                        // runs at once
-  bool json = false;                   // one JSON document instead of the table
-  bool all = false;                    // every case, not only up to the one that decides a verdict
-  bool table = false;                  // the case × solution table even when wider than the terminal
-  std::vector<std::string> cases;      // shell patterns of the cases to run; empty: all
-  std::vector<std::string> solutions;  // files and directories
+  judge::SessionOptions session;
+  bool json = false;   // one JSON document instead of the table
+  bool table = false;  // the case × solution table even when wider than the terminal
 };
 
 // Where standard output goes: a terminal (its width in columns) or not,
@@ -64,18 +83,14 @@ struct Display {
   std::size_t width = 0;  // 0: not a terminal (no width to keep to)
 };
 
-// Runs every solution on the cases of options.data (a package's samples,
-// then its secret cases, when it has data/sample and data/secret) that
-// options.cases select, each up to its first case that is not AC (every
-// case with options.all), and prints on io.out a table of verdicts and
-// times (when it fits display.width, or with options.table) and a summary
-// line per solution, marked as expected or not (or JSON); verdicts in
-// colour with display.colour. Exit status kSuccess
-// when every solution got its expected verdict, kFailed when one did not,
-// kJudgeFailed when the judge failed on some run, kBadInput for a missing,
-// empty or failing data set, a file that is no solution or runs that cannot
-// be sealed under --sandbox on, 130 when interrupted (every run stopped,
-// temporary files removed).
+// Runs judge::judge_session and prints on io.out its table of verdicts and
+// times (when it fits display.width, or with options.table) and a line per
+// solution, marked as expected or not (or JSON); verdicts in colour with
+// display.colour. Exit status kSuccess when every solution got its
+// expected verdict, kFailed when one did not (or standard output or the
+// scratch directory failed), kJudgeFailed when the judge failed on some
+// build or run, kBadInput for a data set it cannot use, a file that is no
+// solution or runs that cannot be sealed under --sandbox on, kInterrupted.
 int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress, Display display = {});
 
 struct PackageCommand {
@@ -95,26 +110,18 @@ struct PackageCommand {
 int package(const PackageCommand& options, Streams io);
 
 struct StressOptions {
-  std::uint64_t cases = 1000;   // drawn per solution
-  std::uint64_t seed = 1;       // the same seed draws the same cases
-  std::int64_t max_rows = 100;  // 1 .. 100
-  std::int64_t max_cols = 100;  // 1 .. 100
-  judge::Limits limits;
-  std::string sandbox = "auto";        // auto, on or off, as for judge
-  int jobs = 1;                        // runs at once
-  std::string output;                  // -o DIR for the shrunk counterexamples; "" for none
-  bool json = false;                   // one JSON document instead of the lines
-  std::vector<std::string> solutions;  // files and directories
+  stress::SessionOptions session;
+  std::string output;  // -o DIR for the shrunk counterexamples; "" for none
+  bool json = false;   // one JSON document instead of the lines
 };
 
-// Runs every solution on options.cases random cases (stress.hpp) and
-// compares each run with the count; on a solution's first failing run,
-// shrinks the case and stops drawing for that solution. Prints one line per
-// solution on io.out (or JSON) and, with options.output, writes each shrunk
-// case there. Exit status kSuccess when every solution passed every case,
-// kFailed when one has a counterexample, kBadInput for a usage error, a
-// solution that does not build, a runner that cannot start a program or a
-// file that cannot be written; 130 when interrupted.
+// Runs stress::stress_session, prints one line per solution on io.out (or
+// JSON) and, with options.output, writes each shrunk case there. Exit
+// status kSuccess when every solution passed every case, kFailed when one
+// has a counterexample (or a file, standard output or the scratch
+// directory failed), kBadInput for a usage error, a solution that does not
+// build or a program that cannot be started, kJudgeFailed when a build
+// failed for want of its compiler, kInterrupted.
 int stress(const StressOptions& options, Streams io, bool show_progress);
 
 // Writes every edge case (edge_cases.hpp) into `dir`, made if needed, as

@@ -1,4 +1,5 @@
 // hexpaths draw: the SVG picture of a case.
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -42,33 +43,28 @@ void write_output(const std::string& output, const std::string& bytes) {
 }  // namespace
 
 int draw(const std::string& file, const std::string& output, Streams io) {
-  int status = kSuccess;
-  const std::optional<NamedCase> input = read_case_file(file, io, status);
-  if (!input) return status;
+  const auto input = read_case_file(file, io);
+  if (!input) return fail(io, input.failure());
   const Case& k = input->k;
-  if (k.n > kMaxDrawnSide || k.m > kMaxDrawnSide) {
-    io.err << "hexpaths: " << input->name << ": cannot draw a " << k.n << " x " << k.m
-           << " grid: the largest drawn grid is " << kMaxDrawnSide << " x " << kMaxDrawnSide << '\n';
-    return kBadInput;
-  }
-  if (!output.empty() && same_file(file, output)) {
-    io.err << "hexpaths: " << shown(output) << ": is the input file; the picture would replace the case\n";
-    return kBadInput;
-  }
-  if (!output.empty() && file == kStdin && is_standard_input(io.in_fd, output)) {
-    io.err << "hexpaths: " << shown(output) << ": is standard input; the picture would replace the case\n";
-    return kBadInput;
-  }
+  if (k.n > kMaxDrawnSide || k.m > kMaxDrawnSide)
+    return fail(io, {FailureKind::kBadInput, fmt::format("{}: cannot draw a {} x {} grid: the largest drawn grid is "
+                                                         "{} x {}",
+                                                         input->name, k.n, k.m, kMaxDrawnSide, kMaxDrawnSide)});
+  if (!output.empty() && same_file(file, output))
+    return fail(io,
+                {FailureKind::kBadInput, shown(output) + ": is the input file; the picture would replace the case"});
+  if (!output.empty() && file == kStdin && is_standard_input(io.in_fd, output))
+    return fail(io,
+                {FailureKind::kBadInput, shown(output) + ": is standard input; the picture would replace the case"});
   const std::string svg = render_svg(k);
   if (output.empty()) {
     io.out << svg;
-    return finish_output(io);
+    return finish(io);
   }
   try {
     write_output(output, svg);
   } catch (const FileError& error) {
-    io.err << "hexpaths: " << error.what() << '\n';
-    return kFailed;
+    return fail(io, {FailureKind::kFile, error.what()});
   }
   return kSuccess;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "case_input.hpp"
 #include "commands.hpp"
 #include "hexpaths/cases/case_files.hpp"
 #include "hexpaths/cases/case_text.hpp"
@@ -15,10 +16,7 @@ namespace hexpaths::commands {
 int edge_cases(const std::string& dir, Streams io) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) {
-    io.err << "hexpaths: cannot write " << shown(dir) << ": " << error.message() << '\n';
-    return kFailed;
-  }
+  if (error) return fail(io, {FailureKind::kFile, "cannot write " + shown(dir) + ": " + error.message()});
   try {
     for (const EdgeCase& edge : hexpaths::edge_cases()) {
       const std::string base = dir + "/" + edge.name;
@@ -26,8 +24,7 @@ int edge_cases(const std::string& dir, Streams io) {
       write_file(base + ".out", answer_text(count_paths(edge.k)));
     }
   } catch (const FileError& failure) {
-    io.err << "hexpaths: " << failure.what() << '\n';
-    return kFailed;
+    return fail(io, {FailureKind::kFile, failure.what()});
   }
   return kSuccess;
 }

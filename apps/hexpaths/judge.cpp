@@ -5,7 +5,6 @@
 #include <fmt/ostream.h>
 
 #include <algorithm>
-#include <cassert>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -182,12 +181,13 @@ void print_json(const JudgeOptions& options, const judge::SessionReport& report,
     if (j.cases.empty()) solution["build_output"] = j.build_output;
     solutions.push_back(solution);
   }
-  nlohmann::json document = {{"data", options.data},
+  const judge::SessionOptions& session = options.session;
+  nlohmann::json document = {{"data", session.data},
                              {"sandbox", report.sealed ? "sealed" : "contained"},
-                             {"time_limit_seconds", options.limits.time_seconds},
-                             {"memory_limit_mib", options.limits.memory_mib},
-                             {"stack_limit_mib", judge::stack_mib_of(options.limits)},
-                             {"margin", options.margin},
+                             {"time_limit_seconds", session.limits.time_seconds},
+                             {"memory_limit_mib", session.limits.memory_mib},
+                             {"stack_limit_mib", judge::stack_mib_of(session.limits)},
+                             {"margin", session.margin},
                              {"solutions", solutions},
                              {"warnings", report.warnings},
                              {"as_expected", report.as_expected}};
@@ -200,11 +200,6 @@ void print_json(const JudgeOptions& options, const judge::SessionReport& report,
 }  // namespace
 
 int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress, Display display) {
-  const auto expected = judge::parse_verdict(options.expect);
-  assert(expected);
-  const judge::SessionOptions session{options.data,   options.limits, *expected,         sandbox_of(options.sandbox),
-                                      options.margin, options.jobs,   options.solutions, options.all,
-                                      options.cases};
   bool progress_shown = false;
   judge::SessionObserver observer;
   observer.warn = [&](const std::string& warning) { io.err << "hexpaths: " << warning << '\n'; };
@@ -213,22 +208,16 @@ int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress,
     io.err << "\rhexpaths: judging, " << done << " of " << total << " runs done" << std::flush;
     progress_shown = true;
   };
-  const auto report = judge::judge_session(session, observer);
+  const auto report = judge::judge_session(options.session, observer);
   if (progress_shown) io.err << "\r\033[K" << std::flush;
-  if (!report) {
-    print_failure(io, report.failure());
-    const FailureKind kind = report.failure().kind;
-    return kind == FailureKind::kInterrupted ? 130 : kind == FailureKind::kFile ? kFailed : kBadInput;
-  }
+  if (!report) return fail(io, report.failure());
   if (options.json)
     print_json(options, *report, io.out);
   else {
     print_table(*report, display, options.table, io.out);
     print_summary(*report, display, io.out);
   }
-  if (finish_output(io) != kSuccess) return kFailed;
-  if (report->judge_failed) return kJudgeFailed;
-  return report->as_expected ? kSuccess : kFailed;
+  return finish(io, judge::outcome(*report));
 }
 
 }  // namespace hexpaths::commands

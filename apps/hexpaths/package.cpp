@@ -13,10 +13,7 @@ int package(const PackageCommand& options, Streams io) {
   const PackageFormat format = options.format == "2025-09" ? PackageFormat::k2025_09 : PackageFormat::kLegacy;
   const auto written =
       package_data_set({options.data, {options.name, options.time_limit, format}, options.output, options.force});
-  if (!written) {
-    print_failure(io, written.failure());
-    return kFailed;
-  }
+  if (!written) return fail(io, written.failure());
   const PackageOutput kind = package_output(options.output);
   if (!is_short_name(kind.base))
     io.err << "hexpaths: warning: " << shown(kind.base)
@@ -25,7 +22,7 @@ int package(const PackageCommand& options, Streams io) {
            << "; problemtools refuses such a directory\n";
   io.out << "wrote " << shown(options.output) << ": " << written->files << " files, " << written->secret_cases
          << " secret cases\n";
-  return finish_output(io);
+  return finish(io);
 }
 
 }  // namespace hexpaths::commands

@@ -39,13 +39,10 @@ class ProgressLine {
 }  // namespace
 
 int solve(const std::string& file, Streams io, bool show_progress) {
-  int status = kSuccess;
-  const std::optional<NamedCase> input = read_case_file(file, io, status);
-  if (!input) return status;
-  if (const auto error = check_case_limits(input->k)) {
-    io.err << "hexpaths: " << located(input->name, *error) << '\n';
-    return kBadInput;
-  }
+  const auto input = read_case_file(file, io);
+  if (!input) return fail(io, input.failure());
+  if (const auto error = check_case_limits(input->k))
+    return fail(io, {FailureKind::kBadInput, located(input->name, *error)});
   std::uint32_t answer;
   const bool long_count = count_route(input->k) == CountRoute::kLong || swept_cells(input->k) > kProgressCells;
   if (show_progress && long_count) {
@@ -55,7 +52,7 @@ int solve(const std::string& file, Streams io, bool show_progress) {
     answer = count_paths(input->k);
   }
   io.out << answer_text(answer);
-  return finish_output(io);
+  return finish(io);
 }
 
 }  // namespace hexpaths::commands

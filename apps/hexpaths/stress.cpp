@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include <cassert>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -58,7 +57,7 @@ void print_lines(const std::vector<Stressed>& stressed, std::ostream& out) {
   for (const Stressed& s : stressed) {
     const std::string path = shown(s.solution.path);
     if (s.program.argv.empty()) {
-      fmt::print(out, "{}: CE\n{}", path, first_lines(s.program.build_output, 10, "  "));
+      fmt::print(out, "{}: {}\n{}", path, judge::name(s.verdict()), first_lines(s.program.build_output, 10, "  "));
     } else if (!s.counterexample) {
       fmt::print(out, "{}: AC on {} cases\n", path, s.cases_run);
     } else {
@@ -80,19 +79,20 @@ void print_json(const StressOptions& options, const std::vector<Stressed>& stres
         {"path", s.solution.path}, {"verdict", judge::name(s.verdict())}, {"cases_run", s.cases_run}};
     if (s.program.argv.empty()) solution["build_output"] = s.program.build_output;
     if (const auto& c = s.counterexample) {
-      solution["counterexample"] = {{"case_number", c->case_number}, {"drawn", case_json(c->drawn)},
+      solution["counterexample"] = {{"case_number", c->case_number}, {"drawn", case_json(c->picked)},
                                     {"shrunk", case_json(c->k)},     {"shrink_steps", c->shrink_steps},
                                     {"expected", c->expected},       {"found", c->found},
                                     {"detail", c->result.detail}};
     }
     solutions.push_back(solution);
   }
-  const nlohmann::json document = {{"seed", options.seed},
-                                   {"cases", options.cases},
-                                   {"max_rows", options.max_rows},
-                                   {"max_cols", options.max_cols},
-                                   {"time_limit_seconds", options.limits.time_seconds},
-                                   {"memory_limit_mib", options.limits.memory_mib},
+  const stress::SessionOptions& session = options.session;
+  const nlohmann::json document = {{"seed", session.seed},
+                                   {"cases", session.cases},
+                                   {"max_rows", session.bounds.max_rows},
+                                   {"max_cols", session.bounds.max_cols},
+                                   {"time_limit_seconds", session.limits.time_seconds},
+                                   {"memory_limit_mib", session.limits.memory_mib},
                                    {"solutions", solutions}};
   // Names and outputs may hold any bytes; replace what is not UTF-8.
   out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -101,13 +101,6 @@ void print_json(const StressOptions& options, const std::vector<Stressed>& stres
 }  // namespace
 
 int stress(const StressOptions& options, Streams io, bool show_progress) {
-  const stress::SessionOptions session{options.cases,
-                                       options.seed,
-                                       {options.max_rows, options.max_cols},
-                                       options.limits,
-                                       sandbox_of(options.sandbox),
-                                       options.jobs,
-                                       options.solutions};
   Progress progress(io.err, show_progress);
   stress::SessionObserver observer;
   observer.warn = [&](const std::string& warning) { io.err << "hexpaths: " << warning << '\n'; };
@@ -116,28 +109,17 @@ int stress(const StressOptions& options, Streams io, bool show_progress) {
     progress.cases(name, done, total);
   };
   observer.shrinking = [&](const std::string& name, int steps) { progress.shrinking(name, steps); };
-  const auto report = stress::stress_session(session, observer);
+  const auto report = stress::stress_session(options.session, observer);
   progress.clear();
-  if (!report) {
-    print_failure(io, report.failure());
-    return report.failure().kind == FailureKind::kInterrupted ? 130 : kBadInput;
-  }
+  if (!report) return fail(io, report.failure());
   if (!options.output.empty())
-    if (const auto written = stress::write_counterexamples(options.output, *report); !written) {
-      print_failure(io, written.failure());
-      return kBadInput;
-    }
+    if (const auto written = stress::write_counterexamples(options.output, *report); !written)
+      return fail(io, written.failure());
   if (options.json)
     print_json(options, report->stressed, io.out);
   else
     print_lines(report->stressed, io.out);
-  if (finish_output(io) != kSuccess) return kBadInput;
-  bool built = true, passed = true;
-  for (const Stressed& s : report->stressed) {
-    built = built && !s.program.argv.empty();
-    passed = passed && !s.counterexample;
-  }
-  return !built ? kBadInput : passed ? kSuccess : kFailed;
+  return finish(io, stress::outcome(*report));
 }
 
 }  // namespace hexpaths::commands

@@ -9,12 +9,9 @@
 #include <cstdint>
 
 #include "hexpaths/case.hpp"
+#include "hexpaths/count/odd_columns.hpp"
 
 namespace hexpaths::detail {
-
-// Number of odd integers in [lo, hi]; 0 when the range is empty.
-// Complexity: O(1).
-inline std::int64_t odd_columns(std::int64_t lo, std::int64_t hi) { return hi < lo ? 0 : (hi + 1) / 2 - lo / 2; }
 
 // The band of a sweep from (a, b) to (c, d): in column y, the rows that a
 // path from the start can reach and from which the end can still be

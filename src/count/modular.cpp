@@ -8,6 +8,10 @@ namespace hexpaths::modular {
 namespace {
 
 constexpr std::uint64_t kSquare = static_cast<std::uint64_t>(kModulus) * kModulus;
+// Sums of products lose this when they reach it, four products at a time,
+// so that they stay below 8 P^2 < 2^63 (signed, for the vectorizer's
+// compare).
+constexpr std::int64_t kFour = static_cast<std::int64_t>(4 * kSquare);
 // Schoolbook product into `out` (na + nb - 1 entries), for small sizes.
 // A product of two residues is below P^2 (about 2^60), so sums take four
 // products at a time, then lose 4 P^2 if they reach it: they stay below
@@ -16,7 +20,6 @@ constexpr std::uint64_t kSquare = static_cast<std::uint64_t>(kModulus) * kModulu
 __attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook(const std::uint32_t* a, std::size_t na,
                                                                              const std::uint32_t* b, std::size_t nb,
                                                                              std::uint64_t* sums, std::uint32_t* out) {
-  constexpr std::int64_t kFour = static_cast<std::int64_t>(4 * kSquare);
   std::fill(sums, sums + na + nb - 1, 0);
   for (std::size_t first = 0; first < na; first += 4) {
     const std::size_t last = std::min(na, first + 4);
@@ -38,7 +41,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook(con
 __attribute__((target_clones("avx512f", "avx2", "default"))) void schoolbook_square(const std::uint32_t* a,
                                                                                     std::size_t n, std::uint64_t* sums,
                                                                                     std::uint32_t* out) {
-  constexpr std::int64_t kFour = static_cast<std::int64_t>(4 * kSquare);
   std::fill(sums, sums + 2 * n - 1, 0);
   for (std::size_t first = 0; first < n; first += 4) {
     const std::size_t last = std::min(n, first + 4);
@@ -123,13 +125,12 @@ namespace {
 __attribute__((target_clones("avx512f", "avx2", "default"))) std::uint32_t dot_backwards(const std::uint32_t* c,
                                                                                          const std::uint32_t* s_end,
                                                                                          std::size_t count) {
-  constexpr std::uint64_t kFour = 4 * kSquare;
   std::uint64_t lanes[4] = {0, 0, 0, 0};
   std::size_t j = 0;
   for (; j + 4 <= count; j += 4) {
     for (std::size_t l = 0; l < 4; ++l) {
       lanes[l] += static_cast<std::uint64_t>(c[j + l]) * s_end[-static_cast<std::ptrdiff_t>(j + l)];
-      lanes[l] -= lanes[l] >= kFour ? kFour : 0;
+      lanes[l] -= lanes[l] >= static_cast<std::uint64_t>(kFour) ? static_cast<std::uint64_t>(kFour) : 0;
     }
   }
   std::uint64_t sum = 0;

@@ -77,6 +77,12 @@ std::size_t Judged::slowest_case() const {
       cases.begin());
 }
 
+std::optional<FailureKind> outcome(const SessionReport& report) {
+  if (report.judge_failed) return FailureKind::kOwnFailure;
+  if (!report.as_expected) return FailureKind::kFinding;
+  return std::nullopt;
+}
+
 Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected,
                                               const Warn& warn) {
   std::vector<std::string> skipped;

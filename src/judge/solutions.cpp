@@ -70,14 +70,14 @@ std::variant<BuildPlan, std::string> plan_build(const Solution& solution, const 
                                                 const std::string& build_dir) {
   constexpr const char* kJdk = "a JDK (Debian: default-jdk-headless)";
   const auto missing = [](const char* tool, const char* package) {
-    return std::string(tool) + " not found: install " + package;
+    return std::string(tool) + " not found" + (package != nullptr ? std::string(": install ") + package : "");
   };
   switch (solution.kind) {
     case Solution::kCpp:
     case Solution::kC: {
       const char* tool = solution.kind == Solution::kCpp ? "g++" : "gcc";
       const std::string path = run::find_program(tool);
-      if (path.empty()) return missing(tool, tool);
+      if (path.empty()) return missing(tool, nullptr);
       const std::string executable = copy + ".bin";
       return BuildPlan{solution.kind == Solution::kCpp
                            ? std::vector<std::string>{path, "-O2", "-std=gnu++20", "-o", executable, copy}
@@ -85,6 +85,7 @@ std::variant<BuildPlan, std::string> plan_build(const Solution& solution, const 
                        {executable}};
     }
     case Solution::kPython:
+      if (::access(kPython, X_OK) != 0) return std::string(kPython) + " not found";
       // Checked now so that a syntax error is a failed build, as judges
       // report it, rather than a run-time error on every case.
       return BuildPlan{{kPython, "-m", "py_compile", copy}, {kPython, copy}};
@@ -159,7 +160,11 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   program.source = solution.path;
   std::error_code error;
   fs::copy_file(solution.path, copy, fs::copy_options::overwrite_existing, error);
+  // A source that cannot be copied, a missing compiler or interpreter, a
+  // build that cannot be started: the judge's environment fails, not the
+  // solution (JE).
   if (error) {
+    program.judge_failed = true;
     program.build_output = "cannot copy " + solution.path + ": " + error.message();
     return program;
   }
@@ -207,10 +212,8 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
       program.build_output = "cancelled";
       break;
     case run::Outcome::kRunnerFailed:
-      program.judge_failed = true;
-      program.build_output = outcome.error;
-      break;
     case run::Outcome::kNotStarted:
+      program.judge_failed = true;
       program.build_output = outcome.error;
       break;
     case run::Outcome::kWallTimeout:

@@ -122,7 +122,7 @@ void stress_one(Stressed& s, const SessionOptions& options, CaseRunner& runner, 
   const std::size_t first = run::first_true(options.cases, options.jobs, [&](std::size_t i) {
     std::optional<Run> failed_run;
     const bool failed = fails(
-        draw_case(options.seed, i, options.bounds).k,
+        pick_case(options.seed, i, options.bounds).k,
         [](const judge::CaseResult& r) { return r.verdict != Verdict::kAC; }, failed_run);
     std::lock_guard guard(lock);
     observer.cases(name, ++done, options.cases);
@@ -138,12 +138,12 @@ void stress_one(Stressed& s, const SessionOptions& options, CaseRunner& runner, 
 
   Counterexample found;
   found.case_number = first + 1;
-  found.drawn = draw_case(options.seed, first, options.bounds).k;
+  found.picked = pick_case(options.seed, first, options.bounds).k;
   Run& failed = failed_cases.at(first);
   found.found = cut_output(failed.output);
   found.result = std::move(*failed.result);
   const Verdict verdict = found.result.verdict;
-  const Shrunk shrunk = shrink(found.drawn, [&](const std::vector<Case>& steps) {
+  const Shrunk shrunk = shrink(found.picked, [&](const std::vector<Case>& steps) {
     std::vector<std::optional<Run>> runs(steps.size());
     const std::size_t step = run::first_true(steps.size(), options.jobs, [&](std::size_t i) {
       return fails(
@@ -187,7 +187,7 @@ std::vector<std::string> output_names(const std::vector<Stressed>& stressed) {
 }  // namespace
 
 Verdict Stressed::verdict() const {
-  if (program.argv.empty()) return Verdict::kCE;
+  if (program.argv.empty()) return program.judge_failed ? Verdict::kJE : Verdict::kCE;
   return counterexample ? counterexample->result.verdict : Verdict::kAC;
 }
 
@@ -217,6 +217,19 @@ Result<SessionReport> stress_session(const SessionOptions& options, const Sessio
     return Failure{FailureKind::kInterrupted, "interrupted; every solution stopped"};
   if (stop) return Failure{FailureKind::kUsage, "cannot run " + shown(stop.error)};
   return report;
+}
+
+std::optional<FailureKind> outcome(const SessionReport& report) {
+  bool judge_failed = false, unbuilt = false, found = false;
+  for (const Stressed& s : report.stressed) {
+    judge_failed = judge_failed || (s.program.argv.empty() && s.program.judge_failed);
+    unbuilt = unbuilt || (s.program.argv.empty() && !s.program.judge_failed);
+    found = found || s.counterexample.has_value();
+  }
+  if (judge_failed) return FailureKind::kOwnFailure;
+  if (unbuilt) return FailureKind::kUsage;
+  if (found) return FailureKind::kFinding;
+  return std::nullopt;
 }
 
 Result<> write_counterexamples(const std::string& dir, const SessionReport& report) {

@@ -1,4 +1,4 @@
-// Stress cases and their shrinking. The order of the draws in draw_case is
+// Stress cases and their shrinking. The order of the random numbers pick_case takes is
 // part of what a seed means: changing it changes every run's cases.
 #include "hexpaths/stress/stress.hpp"
 
@@ -9,6 +9,7 @@
 
 #include "hexpaths/cases/svg.hpp"
 #include "hexpaths/count/count_route.hpp"
+#include "hexpaths/count/odd_columns.hpp"
 
 namespace hexpaths::stress {
 namespace {
@@ -28,10 +29,6 @@ constexpr std::array<std::pair<Shape, int>, 11> kShapeWeights{{{Shape::kTiny, 40
 
 constexpr std::int64_t kTinySide = 8;
 
-// Odd columns among b .. d - 1: how many rows the band's top climbs on the
-// way from column b to column d (leaving an odd column reaches one row up).
-std::int64_t odd_columns(std::int64_t b, std::int64_t d) { return d / 2 - b / 2; }
-
 // The random source of one case: the seed's first output, mixed with the
 // case's index through a SplitMix64 of its own.
 SplitMix64 case_source(std::uint64_t seed, std::uint64_t index) {
@@ -39,12 +36,12 @@ SplitMix64 case_source(std::uint64_t seed, std::uint64_t index) {
   return SplitMix64(base ^ SplitMix64(index).next());
 }
 
-class Drawer {
+class Picker {
  public:
-  Drawer(std::uint64_t seed, std::uint64_t index, const Bounds& bounds)
+  Picker(std::uint64_t seed, std::uint64_t index, const Bounds& bounds)
       : random_(case_source(seed, index)), bounds_(bounds) {}
 
-  Drawn draw() {
+  Picked pick() {
     int pick = static_cast<int>(random_.between(0, 99));
     Shape shape = Shape::kTiny;
     for (const auto& [s, weight] : kShapeWeights) {
@@ -113,8 +110,9 @@ class Drawer {
         k.n = side(max_r, 3), k.m = side(max_c, 2);
         k.b = between(1, k.m - 1), k.d = between(k.b + 1, k.m);
         // The start low enough that some row of column d lies above the band.
-        while (odd_columns(k.b, k.d) + 2 > k.n) --k.d;
-        const std::int64_t climb = odd_columns(k.b, k.d);
+        // The band's top climbs one row for each odd column among b .. d - 1.
+        while (odd_columns(k.b, k.d - 1) + 2 > k.n) --k.d;
+        const std::int64_t climb = odd_columns(k.b, k.d - 1);
         k.a = between(climb + 2, k.n), k.c = between(1, k.a - climb - 1);
         break;
       }
@@ -216,10 +214,10 @@ const char* shape_name(Shape shape) {
   return "?";
 }
 
-Drawn draw_case(std::uint64_t seed, std::uint64_t index, const Bounds& bounds) {
+Picked pick_case(std::uint64_t seed, std::uint64_t index, const Bounds& bounds) {
   assert(1 <= bounds.max_rows && bounds.max_rows <= kMaxDrawnSide);
   assert(1 <= bounds.max_cols && bounds.max_cols <= kMaxDrawnSide);
-  return Drawer(seed, index, bounds).draw();
+  return Picker(seed, index, bounds).pick();
 }
 
 std::string one_line(const Case& k) {

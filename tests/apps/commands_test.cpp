@@ -284,7 +284,7 @@ TEST(HexpathsCliTest, ExitStatusesAndMessages) {
     std::string out_prefix, err_prefix;
   } table[] = {
       {"--version", 0, "hexpaths 1.", ""},
-      {"--help", 0, "Answers, checks and draws", ""},
+      {"--help", 0, "hexpaths solve, check, draw, edge-cases, judge, stress, package: ", ""},
       {"solve --help", 0, "Print the answer", ""},
       {"", 2, "", "A subcommand is required"},
       {"frobnicate", 2, "",

@@ -233,7 +233,6 @@ TEST_F(JudgeCommandTest, PackageFoldersGetTheirVerdicts) {
   place("sub/wrong_answer", {"wrong.cpp"});
   place("sub/time_limit_exceeded", {"cpu_loop.cpp", "sleeper.py"});
   place("sub/run_time_error", {"abort.cpp", "exit_status.c"});
-  place("sub/output_limit_exceeded", {"writer.cpp"});
   place("broken", {"compile_error.cpp"});
   const RunResult result = judge("--data data --time-limit 0.5 -j 2 --json --expect CE sub/ broken/compile_error.cpp");
   EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -255,7 +254,6 @@ TEST_F(JudgeCommandTest, PackageFoldersGetTheirVerdicts) {
                                                                        {"sub/time_limit_exceeded/sleeper.py", "TLE"},
                                                                        {"sub/run_time_error/abort.cpp", "RTE"},
                                                                        {"sub/run_time_error/exit_status.c", "RTE"},
-                                                                       {"sub/output_limit_exceeded/writer.cpp", "OLE"},
                                                                        {"broken/compile_error.cpp", "CE"}}));
   // Killed at the limit, and shown at it; on a loaded machine the wall
   // clock (2 s) may run out first.
@@ -270,6 +268,17 @@ TEST_F(JudgeCommandTest, PackageFoldersGetTheirVerdicts) {
   EXPECT_EQ(first_case["exit_status.c"]["detail"], "exit status 3");
   EXPECT_EQ(document["time_limit_suggestion_seconds"], 1);
   EXPECT_EQ(document["solutions"][0]["cases"][1]["case"], "02");  // by number: 1, then 02
+
+  // Writing without end is OLE once 8 MiB are out: some 130 turns of the
+  // pipe between the program and the judge, each a wakeup of both, which on
+  // a machine loaded far past a quarter of a CPU took longer than the 2 s
+  // of wall clock above. Judged apart with 11 s, which the limit on output
+  // ends long before.
+  place("ole/output_limit_exceeded", {"writer.cpp"});
+  const RunResult ole = judge("--data data --time-limit 5 --json ole/");
+  EXPECT_EQ(ole.status, 0) << ole.out << ole.err;
+  EXPECT_EQ(verdicts_of(nlohmann::json::parse(ole.out)),
+            (std::map<std::string, std::string>{{"ole/output_limit_exceeded/writer.cpp", "OLE"}}));
 
   // The orphan's children, in its group and out of it, are gone; so are
   // the judge's temporary directories.

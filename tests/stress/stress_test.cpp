@@ -39,16 +39,16 @@ TEST(StressCasesTest, FirstCasesOfSeedOneAreUnchanged) {
       {{4, 4, 3, 3, 1, 4}, Shape::kEndAboveBand}, {{2, 76, 2, 67, 1, 67}, Shape::kEndAboveStart},
       {{20, 79, 7, 67, 10, 76}, Shape::kAnySize}, {{2, 3, 2, 1, 1, 3}, Shape::kTiny},
   };
-  // Drawn backwards: a case depends on the seed and its number alone.
+  // Picked backwards: a case depends on the seed and its number alone.
   for (std::uint64_t i = std::size(golden); i-- > 0;) {
-    const auto drawn = hexpaths::stress::draw_case(1, i, Bounds{});
-    EXPECT_EQ(drawn.k, golden[i].first) << i;
-    EXPECT_EQ(drawn.shape, golden[i].second) << i;
+    const auto picked = hexpaths::stress::pick_case(1, i, Bounds{});
+    EXPECT_EQ(picked.k, golden[i].first) << i;
+    EXPECT_EQ(picked.shape, golden[i].second) << i;
   }
-  EXPECT_NE(hexpaths::stress::draw_case(2, 0, Bounds{}).k, golden[0].first);
+  EXPECT_NE(hexpaths::stress::pick_case(2, 0, Bounds{}).k, golden[0].first);
 }
 
-// Whether k is of the shape it was drawn for, by the independent count
+// Whether k is of the shape it was picked for, by the independent count
 // where the shape promises no path.
 bool has_shape(const Case& k, Shape shape, const Bounds& bounds) {
   switch (shape) {
@@ -78,12 +78,12 @@ bool has_shape(const Case& k, Shape shape, const Bounds& bounds) {
   return false;
 }
 
-TEST(StressCasesTest, EveryDrawKeepsItsBoundsAndShape) {
+TEST(StressCasesTest, EveryPickKeepsItsBoundsAndShape) {
   const Bounds table[] = {{1, 1}, {1, 7}, {6, 1}, {2, 2}, {3, 2}, {8, 8}, {17, 3}, {100, 100}};
   for (const Bounds& bounds : table) {
     std::map<Shape, int> shapes;
     for (std::uint64_t i = 0; i < 3000; ++i) {
-      const auto [k, shape] = hexpaths::stress::draw_case(5, i, bounds);
+      const auto [k, shape] = hexpaths::stress::pick_case(5, i, bounds);
       ASSERT_TRUE(hexpaths::is_inside(k)) << hexpaths::stress::one_line(k);
       ASSERT_LE(k.n, bounds.max_rows);
       ASSERT_LE(k.m, bounds.max_cols);
@@ -97,11 +97,11 @@ TEST(StressCasesTest, EveryDrawKeepsItsBoundsAndShape) {
   }
 }
 
-TEST(StressCasesTest, TinyGridsMakeMostDrawsAndZerosAreKept) {
+TEST(StressCasesTest, TinyGridsMakeMostPicksAndZerosAreKept) {
   int tiny = 0, zero = 0, large = 0;
-  constexpr int kDraws = 2000;
-  for (std::uint64_t i = 0; i < kDraws; ++i) {
-    const Case k = hexpaths::stress::draw_case(1, i, Bounds{}).k;
+  constexpr int kPicks = 2000;
+  for (std::uint64_t i = 0; i < kPicks; ++i) {
+    const Case k = hexpaths::stress::pick_case(1, i, Bounds{}).k;
     tiny += k.n <= 8 && k.m <= 8;
     if (k.n * k.m <= 400) zero += reference::sweep_count(k) == 0;
     if (k.n == 100 && k.m == 100) {
@@ -110,14 +110,14 @@ TEST(StressCasesTest, TinyGridsMakeMostDrawsAndZerosAreKept) {
       large += exact[static_cast<std::size_t>(k.c)][static_cast<std::size_t>(k.d)] >> 64 != 0;
     }
   }
-  EXPECT_GT(tiny, kDraws / 2);
-  EXPECT_GT(zero, kDraws / 5);
+  EXPECT_GT(tiny, kPicks / 2);
+  EXPECT_GT(zero, kPicks / 5);
   EXPECT_GT(large, 10);
 }
 
 TEST(ShrinkTest, EveryStepIsSmallerAndInside) {
   for (std::uint64_t i = 0; i < 2000; ++i) {
-    const Case k = hexpaths::stress::draw_case(3, i, Bounds{}).k;
+    const Case k = hexpaths::stress::pick_case(3, i, Bounds{}).k;
     const std::vector<Case> steps = hexpaths::stress::shrink_steps(k);
     for (const Case& step : steps) {
       ASSERT_TRUE(hexpaths::is_inside(step)) << hexpaths::stress::one_line(step);
@@ -278,7 +278,7 @@ TEST_F(StressCommandTest, ExitStatusesAndLines) {
                          "found 1\n",
        ""},
       {"sol/compile_error.cpp", 2, "sol/compile_error.cpp: CE\n", ""},
-      {"-o plain_file " + wrong, 2, "", "hexpaths: cannot write plain_file: "},
+      {"-o plain_file " + wrong, 1, "", "hexpaths: cannot write plain_file: "},
       {"missing.cpp", 2, "", "hexpaths: missing.cpp: No such file or directory\n"},
       {"--max-rows 101 sol/wrong.cpp", 2, "", "--max-rows: Value 101 not in range"},
       {"--cases 0 sol/wrong.cpp", 2, "", "--cases: Value 0 not in range"},

@@ -83,6 +83,11 @@ struct SessionObserver {
 // margin >= 1. Complexity: solutions × cases runs, plus the reruns.
 Result<SessionReport> judge_session(const SessionOptions& options, const SessionObserver& observer);
 
+// What the report says of the data and the judge: kOwnFailure when some
+// build or run got JE, else kFinding when a solution did not get the
+// verdict it expects, else nothing. Complexity: O(1).
+std::optional<FailureKind> outcome(const SessionReport& report);
+
 // The solutions that `arguments` name (find_solutions), each file passed
 // over named through `warn`; fails with kUsage when an argument names none
 // ("ARGUMENT: REASON") or there are none ("no solution files found").

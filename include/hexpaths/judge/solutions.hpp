@@ -76,7 +76,10 @@ inline constexpr std::size_t kBuildOutputBytes = 1u << 20;
 // a clean environment and its scratch files in build_dir. Afterwards the
 // directory and its files belong to this process's user, so runs cannot
 // change them. A build is cancelled when setting.cancel_fd becomes
-// readable (argv then empty, and build_output "cancelled").
+// readable (argv then empty, and build_output "cancelled"). A source that
+// cannot be copied, a compiler or interpreter that is missing and a build
+// that cannot be started are the judge's failures: judge_failed, with the
+// reason in build_output.
 // Complexity: the compiler's run.
 Program prepare(const Solution& solution, const std::string& build_dir, const RunSetting& setting);
 

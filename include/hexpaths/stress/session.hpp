@@ -24,8 +24,8 @@
 namespace hexpaths::stress {
 
 struct SessionOptions {
-  std::uint64_t cases = 1000;  // drawn per solution
-  std::uint64_t seed = 1;      // the same seed draws the same cases
+  std::uint64_t cases = 1000;  // picked per solution
+  std::uint64_t seed = 1;      // the same seed picks the same cases
   Bounds bounds;
   judge::Limits limits;
   judge::Sandbox sandbox = judge::Sandbox::kAuto;
@@ -35,7 +35,7 @@ struct SessionOptions {
 
 struct Counterexample {
   std::uint64_t case_number = 0;  // 1-based: the first case that failed
-  Case drawn;                     // that case
+  Case picked;                    // that case
   Case k;                         // shrunk
   int shrink_steps = 0;
   int shrink_tries = 0;      // runs of smaller cases, as tried in order
@@ -50,7 +50,8 @@ struct Stressed {
   judge::Program program;  // argv empty when the build failed
   std::uint64_t cases_run = 0;
   std::optional<Counterexample> counterexample;
-  // CE when the build failed, the counterexample's verdict, else AC.
+  // JE when the build failed for the judge's fault, CE when it failed for
+  // the source's, the counterexample's verdict, else AC.
   judge::Verdict verdict() const;
 };
 
@@ -70,9 +71,9 @@ struct SessionObserver {
 };
 
 // Runs every solution of options.solutions on options.cases cases of
-// draw_case(options.seed, ...) in order and compares each run with the
+// pick_case(options.seed, ...) in order and compares each run with the
 // count; on a solution's first failing run, shrinks the case (shrink, each
-// step kept while it fails with the same verdict) and stops drawing for
+// step kept while it fails with the same verdict) and stops picking cases for
 // that solution. Fails with kUsage for a file that is no solution, runs
 // that cannot be sealed under Sandbox::kOn or a program that cannot be
 // started ("cannot run PATH: REASON"); kFile for a scratch directory that
@@ -81,6 +82,11 @@ struct SessionObserver {
 // limits > 0, bounds within 1..kMaxDrawnSide. Complexity: up to
 // solutions × cases runs, and the shrinking's.
 Result<SessionReport> stress_session(const SessionOptions& options, const SessionObserver& observer);
+
+// What the report says: kOwnFailure when a build failed for the judge's
+// fault (JE), else kUsage when a solution does not build, else kFinding
+// when one has a counterexample, else nothing. Complexity: O(solutions).
+std::optional<FailureKind> outcome(const SessionReport& report);
 
 // Writes each counterexample of `report` into `dir` (made if needed) as
 // NAME.in, NAME.ans and NAME.svg, NAME the solution's file name (its whole

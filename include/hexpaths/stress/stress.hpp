@@ -2,8 +2,8 @@
 // tried on, and the shrinking of a case it fails on to a small one that
 // still fails. Pure: running the solution is the caller's.
 //
-// Checked by the tests: every draw inside its bounds and of the shape it
-// claims, every shape drawn on every bound from 1 × 1 up, the first cases of
+// Checked by the tests: every pick inside its bounds and of the shape it
+// claims, every shape picked on every bound from 1 × 1 up, the first cases of
 // seed 1 against a golden list (which proves only that they did not
 // change), every shrinking step smaller than its case, and the shrinking of
 // cases against failure rules whose smallest failing cases are known.
@@ -19,7 +19,7 @@
 namespace hexpaths::stress {
 
 // SplitMix64: a 64-bit counter through a fixed mixing function. Written out
-// so that a seed draws the same numbers with every compiler and standard
+// so that a seed gives the same numbers with every compiler and standard
 // library (the standard distributions differ between libraries).
 class SplitMix64 {
  public:
@@ -34,7 +34,7 @@ class SplitMix64 {
   }
 
   // A number in [lo, hi], by the remainder of next() (biased by less than
-  // 2^-56 for the spans of at most 100 drawn here).
+  // 2^-56 for the spans of at most 100 taken here).
   // Constraints: lo <= hi. Complexity: O(1).
   std::int64_t between(std::int64_t lo, std::int64_t hi);
 
@@ -42,14 +42,14 @@ class SplitMix64 {
   std::uint64_t state_;
 };
 
-// The largest grid drawn: 1 <= max_rows, max_cols.
+// The largest grid picked: 1 <= max_rows, max_cols.
 struct Bounds {
   std::int64_t max_rows = 100;
   std::int64_t max_cols = 100;
 };
 
-// What a draw aims at. Grids of the special shapes are small (1 to 8 on a
-// side) three times in four, so that tiny grids make most of the draws.
+// What a pick aims at. Grids of the special shapes are small (1 to 8 on a
+// side) three times in four, so that tiny grids make most of the picks.
 enum class Shape {
   kTiny,            // 1 to 8 rows and columns, both cells anywhere
   kSingleRow,       // n = 1, the end not left of the start
@@ -67,20 +67,20 @@ enum class Shape {
 // "tiny", "single-row", ... as the enumerators read. Complexity: O(1).
 const char* shape_name(Shape shape);
 
-struct Drawn {
+struct Picked {
   Case k;
   Shape shape;  // the shape aimed at; a shape the bounds cannot hold falls back to kTiny
 };
 
-// Case number `index` (0-based) of the run seeded with `seed`: drawn from a
+// Case number `index` (0-based) of the run seeded with `seed`: picked with a
 // SplitMix64 of its own, seeded by seed and index, so the cases of a seed
-// are the same on every machine and may be drawn in any order. The shape
-// is drawn first (tiny 40 %, bottom of an even column 8 %, on an edge 7 %,
+// are the same on every machine and may be picked in any order. The shape
+// is picked first (tiny 40 %, bottom of an even column 8 %, on an edge 7 %,
 // any size 7 %, single row, single column and each way of an end that no
 // path reaches 6 % each, equal ends 5 %, the largest grid 3 %), then the
 // grid and the cells. Answers of 0 are kept.
 // Constraints: bounds within 1..kMaxDrawnSide. Complexity: O(1).
-Drawn draw_case(std::uint64_t seed, std::uint64_t index, const Bounds& bounds);
+Picked pick_case(std::uint64_t seed, std::uint64_t index, const Bounds& bounds);
 
 // The case on one line, the lines of its input file joined by " / ":
 // "5 5 / 1 1 5 5". Complexity: O(1).
