@@ -13,6 +13,7 @@
 #include "commands.hpp"
 #include "hexpaths/cases/shown.hpp"
 #include "hexpaths/judge/session.hpp"
+#include "hexpaths/run/process.hpp"
 
 namespace hexpaths::commands {
 namespace {
@@ -187,6 +188,8 @@ void print_json(const JudgeOptions& options, const judge::SessionReport& report,
                              {"time_limit_seconds", session.limits.time_seconds},
                              {"memory_limit_mib", session.limits.memory_mib},
                              {"stack_limit_mib", judge::stack_mib_of(session.limits)},
+                             {"disk_limit_mib", session.limits.disk_mib},
+                             {"accounting", run::accounting_name(run::accounting())},
                              {"margin", session.margin},
                              {"solutions", solutions},
                              {"warnings", report.warnings},

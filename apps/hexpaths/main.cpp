@@ -115,6 +115,9 @@ void add_run_options(CLI::App* command, RunOptions& run, const std::string& solu
   command->add_option("--memory-limit", run.limits.memory_mib, "MiB of memory a run.")
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{1}, judge::kMaxMemoryMib));
+  command->add_option("--disk-limit", run.limits.disk_mib, "MiB a run may write: its directory and /tmp.")
+      ->capture_default_str()
+      ->check(CLI::Range(std::uint64_t{1}, judge::kMaxMemoryMib));
   command
       ->add_option("--sandbox", run.sandbox,
                    "Seal each run in namespaces of its own: auto (where the kernel allows, else contained, with "

@@ -12,6 +12,7 @@
 #include "commands.hpp"
 #include "hexpaths/cases/case_text.hpp"
 #include "hexpaths/cases/shown.hpp"
+#include "hexpaths/run/process.hpp"
 #include "hexpaths/stress/session.hpp"
 
 namespace hexpaths::commands {
@@ -93,6 +94,8 @@ void print_json(const StressOptions& options, const std::vector<Stressed>& stres
                                    {"max_cols", session.bounds.max_cols},
                                    {"time_limit_seconds", session.limits.time_seconds},
                                    {"memory_limit_mib", session.limits.memory_mib},
+                                   {"disk_limit_mib", session.limits.disk_mib},
+                                   {"accounting", run::accounting_name(run::accounting())},
                                    {"solutions", solutions}};
   // Names and outputs may hold any bytes; replace what is not UTF-8.
   out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -38,6 +38,14 @@ constexpr std::array kEdgeCases{
     EdgeCase{"edge-end-on-bottom-of-even-column", {7, 6, 2, 1, 7, 6}, "the end in row n of an even column"},
     EdgeCase{"edge-end-on-bottom-of-odd-column", {7, 7, 2, 1, 7, 7}, "the end in row n of an odd column"},
     EdgeCase{"edge-end-on-top-row", {7, 7, 2, 1, 1, 7}, "the end in row 1, which paths reach along the top edge"},
+    EdgeCase{"edge-short-wide",
+             {2, 100, 1, 1, 1, 100},
+             "two rows of 100 columns, left edge to right edge: a table laid out with rows as long as the grid is "
+             "tall goes wrong only on grids much wider than tall"},
+    EdgeCase{"edge-tall-narrow",
+             {100, 2, 1, 1, 100, 2},
+             "100 rows of two columns, top to bottom: 2n - 1 paths, and no room for a row below the grid in a table "
+             "of exactly 100 rows"},
     EdgeCase{"edge-largest-corner-to-corner", {100, 100, 1, 1, 100, 100}, "the largest grid, corner to corner"},
     EdgeCase{"edge-largest-to-bottom-of-odd-column",
              {100, 100, 1, 1, 100, 99},

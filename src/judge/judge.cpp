@@ -94,8 +94,13 @@ run::Request case_request(const std::vector<std::string>& argv, const std::strin
   run::Request request;
   request.launcher = run::default_launcher();
   request.argv = argv;
-  request.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory, "TMPDIR=/tmp", "LANG=C.UTF-8"};
+  const bool sealed = setting.isolation == run::Isolation::kSealed;
+  // Contained, the host's /tmp is no place of the run's: what it writes
+  // stays where the judge counts it.
+  request.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory, "TMPDIR=" + (sealed ? "/tmp" : directory),
+                 "LANG=C.UTF-8"};
   request.directory = directory;
+  request.private_directory = true;
   request.stdin_bytes = input;
   request.read_only = {program_dir};
   request.limits.cpu_seconds = limits.time_seconds;
@@ -105,6 +110,7 @@ run::Request case_request(const std::vector<std::string>& argv, const std::strin
   request.limits.stack = stack_mib_of(limits) << 20;
   request.limits.file_size = kFileBytes;
   request.limits.processes = kProcesses;
+  request.limits.disk = limits.disk_mib << 20;
   request.limits.stdout_bytes = kOutputBytes;
   request.limits.stderr_bytes = kErrorBytes;
   request.account = setting.account;
@@ -140,8 +146,8 @@ std::optional<std::string> compare_tokens(std::string_view expected, std::string
   }
 }
 
-CaseResult decide(const run::Outcome& outcome, const Limits& limits, std::string_view answer,
-                  const run::Outcome* probe) {
+CaseResult decide(const run::Outcome& outcome, const Limits& limits, std::string_view answer, const run::Outcome* probe,
+                  std::uint64_t written_bytes) {
   assert(outcome.end != run::Outcome::kCancelled);
   CaseResult result;
   result.cpu_seconds = outcome.cpu_seconds;
@@ -172,7 +178,13 @@ CaseResult decide(const run::Outcome& outcome, const Limits& limits, std::string
     default:
       break;
   }
-  if (outcome.end == run::Outcome::kSignaled && outcome.signal == SIGXCPU) {
+  if (written_bytes > (limits.disk_mib << 20))
+    return verdict(Verdict::kOLE, fmt::format("wrote {:.1f} MiB into its directory, over the disk limit of {} MiB",
+                                              static_cast<double>(written_bytes) / (1 << 20), limits.disk_mib));
+  // The kernel sends SIGXCPU at each process's CPU limit, which is past the
+  // run's; anything else sent it.
+  if (outcome.end == run::Outcome::kSignaled && outcome.signal == SIGXCPU &&
+      outcome.cpu_seconds >= limits.time_seconds) {
     result.cpu_seconds = std::max(result.cpu_seconds, limits.time_seconds);
     return verdict(Verdict::kTLE, fmt::format("killed at the CPU limit of {:g} s", limits.time_seconds));
   }
@@ -182,16 +194,30 @@ CaseResult decide(const run::Outcome& outcome, const Limits& limits, std::string
   if (outcome.cpu_seconds > limits.time_seconds)
     return verdict(Verdict::kTLE, fmt::format("CPU time over the limit of {:g} s", limits.time_seconds));
   if (failed(outcome)) {
+    const std::string how = outcome.end == run::Outcome::kSignaled ? "killed by " + signal_name(outcome.signal)
+                                                                   : "exit status " + std::to_string(outcome.status);
     if (probe != nullptr && probe->end == run::Outcome::kMemoryLimit)
       return verdict(Verdict::kMLE, fmt::format("failed under the memory limit of {} MiB; with room it went past it",
                                                 limits.memory_mib));
-    if (probe != nullptr && probe->end == run::Outcome::kExited && probe->status == 0)
-      return verdict(Verdict::kMLE, fmt::format("failed under the memory limit of {} MiB; with room it ran to its end",
-                                                limits.memory_mib));
+    if (probe != nullptr && probe->end == run::Outcome::kExited && probe->status == 0) {
+      const double used = std::max(peak_mib(*probe), static_cast<double>(probe->peak_address_space_kib) / 1024);
+      if (used > static_cast<double>(limits.memory_mib))
+        return verdict(
+            Verdict::kMLE,
+            fmt::format("failed under the memory limit of {} MiB; with room it ran to its end using {:.1f} MiB",
+                        limits.memory_mib, used));
+      // Room made no difference to what it needed: the limit did not end it.
+      const std::string room = fmt::format("; with room it ran to its end using only {:.1f} MiB", used);
+      if (outcome.end == run::Outcome::kSignaled && (outcome.signal == SIGKILL || outcome.signal == SIGTERM))
+        return verdict(Verdict::kJE, how + " from outside the run, which no limit explains" + room);
+      result.error_output = outcome.err;
+      return verdict(Verdict::kRTE, how + room);
+    }
     result.error_output = outcome.err;
-    return verdict(Verdict::kRTE, outcome.end == run::Outcome::kSignaled
-                                      ? "killed by " + signal_name(outcome.signal)
-                                      : "exit status " + std::to_string(outcome.status));
+    if (outcome.disk_full)
+      return verdict(Verdict::kRTE,
+                     fmt::format("{}, with its disk full (its directory and /tmp hold {} MiB)", how, limits.disk_mib));
+    return verdict(Verdict::kRTE, how);
   }
   if (auto difference = compare_tokens(answer, outcome.out)) return verdict(Verdict::kWA, std::move(*difference));
   return result;

@@ -10,6 +10,11 @@ namespace hexpaths::judge {
 
 Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratch, int cancel_fd, const Warn& warn) {
   RunSetting setting{run::Isolation::kContained, run::unprivileged_account(), cancel_fd};
+  if (run::accounting() == run::Accounting::kSampling)
+    warn(
+        "warning: runs are sampled, not bounded by control groups (none can be made here, or HEXPATHS_NO_CGROUPS is "
+        "set): System V segments, memfds and files in /tmp do not count as memory, CPU time of a contained run's "
+        "processes that nothing waits for is not counted, and processes are bounded per account, not per run");
   if (sandbox != Sandbox::kOff) {
     const auto unavailable = run::sealing_unavailable(run::default_launcher());
     if (!unavailable) {

@@ -76,8 +76,11 @@ std::string encode(const LaunchPlan& plan) {
   w.number(static_cast<std::uint64_t>(plan.uid));
   w.number(static_cast<std::uint64_t>(plan.gid));
   for (const std::uint64_t limit :
-       {plan.cpu_ms, plan.resident, plan.address_space, plan.stack, plan.file_size, plan.processes})
+       {plan.cpu_ms, plan.resident, plan.address_space, plan.stack, plan.file_size, plan.processes, plan.disk})
     w.number(limit);
+  w.number(plan.private_directory);
+  w.number(static_cast<std::uint64_t>(plan.group_kind));
+  w.list(plan.group_parents);
   w.number(static_cast<std::uint64_t>(plan.parent));
   return std::move(w).bytes();
 }
@@ -85,14 +88,16 @@ std::string encode(const LaunchPlan& plan) {
 std::optional<LaunchPlan> decode(std::string_view bytes) {
   LaunchPlan plan;
   Reader r(bytes);
-  std::uint64_t sealed = 0;
+  std::uint64_t sealed = 0, private_directory = 0;
   const bool whole = r.list(plan.argv) && r.list(plan.env) && r.text(plan.directory) && r.list(plan.read_only) &&
                      r.list(plan.writable) && r.number(sealed) && r.integer(plan.uid) && r.integer(plan.gid) &&
                      r.number(plan.cpu_ms) && r.number(plan.resident) && r.number(plan.address_space) &&
                      r.number(plan.stack) && r.number(plan.file_size) && r.number(plan.processes) &&
-                     r.integer(plan.parent) && r.done();
+                     r.number(plan.disk) && r.number(private_directory) && r.integer(plan.group_kind) &&
+                     r.list(plan.group_parents) && r.integer(plan.parent) && r.done();
   if (!whole || plan.argv.empty()) return std::nullopt;
   plan.sealed = sealed != 0;
+  plan.private_directory = private_directory != 0;
   return plan;
 }
 

@@ -34,8 +34,12 @@ struct LaunchPlan {
   std::uint64_t address_space = 0;               // bytes, each process; 0 none
   std::uint64_t stack = 0;                       // bytes, each process; 0 the system's default
   std::uint64_t file_size = 0;                   // bytes, each written file; 0 none
-  std::uint64_t processes = 0;                   // of the account, when uid is set; 0 none
-  pid_t parent = 0;                              // the runner: the launcher ends when it is gone
+  std::uint64_t processes = 0;                   // of the run (its group), else of the account when uid is set; 0 none
+  std::uint64_t disk = 0;                        // sealed: bytes of /tmp (and of a private directory); 0 the default
+  bool private_directory = false;                // sealed: the working directory is a fresh one on the run's disk
+  std::int64_t group_kind = 0;                   // GroupKind of group_parents (control_group.hpp)
+  std::vector<std::string> group_parents;        // where the run's control group is made
+  pid_t parent = 0;                              // the runner: the launcher ends the run when it is gone
 };
 
 // The bytes of `plan`, and the plan in `bytes` (nothing when they are not
@@ -48,14 +52,19 @@ struct LaunchReport {
     kStarted = 1,  // `pid` is the process that stopping the run kills
     kSetupFailed,  // the launcher could not prepare the run: `error` (an errno) at `stage`
     kExecFailed,   // the program could not be started: `error`
-    kEnded,        // the program ended: `status` as wait gives it, `peak_kib`, `limit`
-    kUsage,        // everything of the run has ended: `usage`, all of it together
+    kEnded,        // the program ended: `status` as wait gives it, `peak_kib`, `peak_vm_kib`, `limit`, `disk_full`
+    kUsage,        // everything of the run has ended: `usage`, all of it together; with a group, `group_kind`,
+                   // `cpu_ns`, `peak_kib` and `limit` from it
   } kind;
   enum Limit : int { kNone = 0, kCpu, kResident } limit;
   pid_t pid;
   int error;
   int status;
-  std::uint64_t peak_kib;  // the largest sum of resident sets the launcher saw
+  int group_kind;             // GroupKind: how the run was accounted
+  int disk_full;              // a sealed run's private disk had (next to) no room left at its end
+  std::uint64_t peak_kib;     // the largest sum of resident sets the launcher saw, or the group's peak
+  std::uint64_t peak_vm_kib;  // the largest address space of one process the launcher saw
+  std::uint64_t cpu_ns;       // the group's CPU time
   rusage usage;
   char stage[48];  // what failed, for kSetupFailed
 };

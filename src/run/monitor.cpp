@@ -1,8 +1,11 @@
 // The watch over a run. Resource limits apply to each process alone; the
-// run's limits apply to all its processes together, so the watch samples
+// run's limits apply to all its processes together. With a control group
+// the kernel counts them (control_group.hpp); without one the watch samples
 // them from /proc: CPU time as the kernel counts it (own and of waited
 // children) and the resident set. Processes of the run that ended unwaited
 // are reaped here, and their time is in this process's children's usage.
+// The largest address space of one process is sampled either way (the
+// judge asks whether a failed run's retry with room went past the limit).
 //
 // Checked by the runner's tests: two children burning CPU together are
 // stopped at the limit, and so are four holding memory together.
@@ -27,6 +30,7 @@ namespace {
 struct Sample {
   std::uint64_t cpu_ms = 0;
   std::uint64_t resident_kib = 0;
+  std::uint64_t largest_vm_kib = 0;
 };
 
 const long kTicks = ::sysconf(_SC_CLK_TCK);
@@ -47,7 +51,7 @@ void add_process(pid_t pid, Sample& sample) {
   const char* at = std::strrchr(text, ')');
   if (at == nullptr) return;
   // Fields 3.. after the name: state is field 3; utime 14, stime 15, cutime
-  // 16, cstime 17; rss 24.
+  // 16, cstime 17; vsize 23 (bytes); rss 24.
   unsigned long long field[25] = {};
   char* cursor = const_cast<char*>(at + 2);
   for (int index = 3; index <= 24 && *cursor != '\0'; ++index) {
@@ -60,6 +64,7 @@ void add_process(pid_t pid, Sample& sample) {
   const unsigned long long ticks = field[14] + field[15] + field[16] + field[17];
   sample.cpu_ms += ticks * 1000 / static_cast<unsigned long long>(kTicks);
   sample.resident_kib += field[24] * static_cast<unsigned long long>(kPageKib);
+  sample.largest_vm_kib = std::max<std::uint64_t>(sample.largest_vm_kib, field[23] / 1024);
 }
 
 std::uint64_t milliseconds(const rusage& usage) {
@@ -69,12 +74,8 @@ std::uint64_t milliseconds(const rusage& usage) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-Sample sample_run(pid_t program, bool whole_namespace) {
-  Sample sample;
-  if (!whole_namespace) {
-    add_process(program, sample);
-    return sample;
-  }
+// Adds every process of this PID namespace but its first.
+void add_namespace(Sample& sample) {
   if (DIR* proc = ::opendir("/proc")) {
     while (const dirent* entry = ::readdir(proc)) {
       char* end = nullptr;
@@ -83,6 +84,15 @@ Sample sample_run(pid_t program, bool whole_namespace) {
     }
     ::closedir(proc);
   }
+}
+
+Sample sample_run(pid_t program, bool whole_namespace) {
+  Sample sample;
+  if (!whole_namespace) {
+    add_process(program, sample);
+    return sample;
+  }
+  add_namespace(sample);
   rusage reaped{};  // processes of the run that ended and were reaped here
   ::getrusage(RUSAGE_CHILDREN, &reaped);
   sample.cpu_ms += milliseconds(reaped);
@@ -91,12 +101,20 @@ Sample sample_run(pid_t program, bool whole_namespace) {
 
 }  // namespace
 
-Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace) {
+Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, RunGroup* group, bool watch_parent) {
   Watched watched;
-  sigset_t child_ended;
-  ::sigemptyset(&child_ended);
-  ::sigaddset(&child_ended, SIGCHLD);
-  const auto stop = [&] { ::kill(whole_namespace ? -1 : program, SIGKILL); };
+  sigset_t wake_on;
+  ::sigemptyset(&wake_on);
+  ::sigaddset(&wake_on, SIGCHLD);
+  ::sigaddset(&wake_on, SIGTERM);
+  // The program leads a process group of its own (contained) or is in a
+  // namespace of its own (sealed); its group, where there is one, holds
+  // whatever left both.
+  const auto stop = [&] {
+    ::kill(whole_namespace ? -1 : -program, SIGKILL);
+    if (group != nullptr) group->kill_all(nullptr, 1);
+  };
+  bool orphaned = false;
   bool running = true;
   while (running) {
     for (;;) {
@@ -111,15 +129,29 @@ Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace) {
       }
     }
     if (!running) break;
-    const Sample sample = sample_run(program, whole_namespace);
+    Sample sample = sample_run(program, whole_namespace);
+    if (group != nullptr) {
+      sample.cpu_ms = group->cpu_ns() / 1'000'000;
+      sample.resident_kib = group->peak_bytes() / 1024;
+    }
     watched.peak_kib = std::max(watched.peak_kib, sample.resident_kib);
+    watched.peak_vm_kib = std::max(watched.peak_vm_kib, sample.largest_vm_kib);
     if (watched.limit == LaunchReport::kNone) {
       if (plan.cpu_ms > 0 && sample.cpu_ms >= plan.cpu_ms) watched.limit = LaunchReport::kCpu;
-      if (plan.resident > 0 && sample.resident_kib * 1024 > plan.resident) watched.limit = LaunchReport::kResident;
+      if (group == nullptr && plan.resident > 0 && sample.resident_kib * 1024 > plan.resident)
+        watched.limit = LaunchReport::kResident;
+      if (group != nullptr && group->oom_killed()) watched.limit = LaunchReport::kResident;
       if (watched.limit != LaunchReport::kNone) stop();
     }
+    if (watch_parent && !orphaned && ::getppid() != plan.parent) {
+      orphaned = true;
+      stop();
+    }
     const timespec tick{0, 10'000'000};
-    ::sigtimedwait(&child_ended, nullptr, &tick);
+    if (::sigtimedwait(&wake_on, nullptr, &tick) == SIGTERM && watch_parent && !orphaned) {
+      orphaned = true;
+      stop();
+    }
   }
   if (whole_namespace) {
     ::kill(-1, SIGKILL);

@@ -1,7 +1,7 @@
 // The process runner, in the steps of a run: prepare (the plan, the input,
 // the pipes), spawn (the launcher, in a session of its own), watch (the
 // pipes, the wall clock, the output limit, cancellation), reap (the
-// launcher, everything left), decide (what ended the run).
+// launcher, everything left), finish (what ended the run).
 //
 // Nothing outlives a run: the launcher and its program lead a session and
 // process group of their own, killed when the run ends; a sealed program is
@@ -39,13 +39,16 @@
 #include <variant>
 
 #include "cases/write_all.hpp"
+#include "control_group.hpp"
 #include "launch_plan.hpp"
+#include "own_children.hpp"
 
 namespace hexpaths::run {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using detail::LaunchReport;
+using detail::own_children;
 
 // Launchers of runs in progress, which a sweep for strays must spare. A
 // spawn and its registration happen under the lock, so a sweep never sees
@@ -88,20 +91,6 @@ std::optional<Pipe> make_pipe() {
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Children of this process, from /proc (every thread's list).
-std::vector<pid_t> own_children() {
-  std::vector<pid_t> children;
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return children;
-  while (const dirent* task = ::readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
-    for (pid_t pid; list >> pid;) children.push_back(pid);
-  }
-  ::closedir(tasks);
-  return children;
-}
-
 // Kills the group `group` and every child of this process that is not a
 // run's launcher, until none of either is left.
 void kill_everything(pid_t group) {
@@ -138,6 +127,16 @@ bool drain(int fd, std::string& into, std::size_t keep) {
   }
 }
 
+// Where runs' groups are made, found once (and the stale ones removed).
+const detail::GroupParents& group_parents() {
+  static const detail::GroupParents parents = [] {
+    detail::GroupParents found = detail::find_group_parents();
+    detail::collect_stale_groups(found);
+    return found;
+  }();
+  return parents;
+}
+
 // ---- prepare ----
 
 detail::LaunchPlan plan_of(const Request& r) {
@@ -156,6 +155,10 @@ detail::LaunchPlan plan_of(const Request& r) {
   plan.stack = l.stack;
   plan.file_size = l.file_size;
   plan.processes = l.processes;
+  plan.disk = l.disk;
+  plan.private_directory = r.private_directory && plan.sealed;
+  plan.group_kind = group_parents().kind;
+  plan.group_parents = group_parents().directories;
   plan.parent = ::getpid();
   return plan;
 }
@@ -312,17 +315,30 @@ Outcome::End watch(const Request& r, pid_t launcher, Clock::time_point start, St
   }
 }
 
-// ---- decide ----
+// ---- finish ----
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-void decide(const Request& r, Outcome::End forced, const Reports& reports, Outcome& outcome) {
+void finish_run(const Request& r, Outcome::End forced, const Reports& reports, Outcome& outcome) {
+  LaunchReport::Limit limit = LaunchReport::kNone;
   if (reports.usage) {
     const rusage& usage = reports.usage->usage;
     outcome.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     outcome.peak_kib = static_cast<std::uint64_t>(usage.ru_maxrss);
+    if (reports.usage->group_kind != detail::kNoGroups) {
+      outcome.accounting =
+          reports.usage->group_kind == detail::kGroupsV2 ? Accounting::kGroupsV2 : Accounting::kGroupsV1;
+      outcome.cpu_seconds = static_cast<double>(reports.usage->cpu_ns) / 1e9;
+      outcome.peak_kib = std::max(outcome.peak_kib, reports.usage->peak_kib);
+    }
+    limit = reports.usage->limit;
   }
-  if (reports.ended) outcome.peak_kib = std::max(outcome.peak_kib, reports.ended->peak_kib);
+  if (reports.ended) {
+    outcome.peak_kib = std::max(outcome.peak_kib, reports.ended->peak_kib);
+    outcome.peak_address_space_kib = reports.ended->peak_vm_kib;
+    outcome.disk_full = reports.ended->disk_full != 0;
+    if (reports.ended->limit != LaunchReport::kNone) limit = reports.ended->limit;
+  }
   if (outcome.out.size() > r.limits.stdout_bytes) {
     outcome.out.resize(r.limits.stdout_bytes);
     if (forced == Outcome::kExited) forced = Outcome::kOutputExceeded;
@@ -340,9 +356,9 @@ void decide(const Request& r, Outcome::End forced, const Reports& reports, Outco
   } else if (!reports.ended) {
     outcome.end = Outcome::kRunnerFailed;
     outcome.error = "the launcher ended without a report";
-  } else if (reports.ended->limit == LaunchReport::kCpu) {
+  } else if (limit == LaunchReport::kCpu) {
     outcome.end = Outcome::kCpuLimit;
-  } else if (reports.ended->limit == LaunchReport::kResident) {
+  } else if (limit == LaunchReport::kResident) {
     outcome.end = Outcome::kMemoryLimit;
   } else if (WIFSIGNALED(reports.ended->status)) {
     outcome.end = Outcome::kSignaled;
@@ -412,8 +428,10 @@ Outcome run_process(const Request& r) {
   if (streams.report) reports.read_from(streams.report.get());
   if (streams.out) drain(streams.out.get(), outcome.out, r.limits.stdout_bytes + 1);
   if (streams.err) drain(streams.err.get(), outcome.err, r.limits.stderr_bytes);
+  // A launcher that had to be killed left its group behind.
+  if (!reports.usage && group_parents().kind != detail::kNoGroups) detail::collect_stale_groups(group_parents());
 
-  decide(r, forced, reports, outcome);
+  finish_run(r, forced, reports, outcome);
   return outcome;
 }
 
@@ -427,6 +445,28 @@ std::optional<std::string> sealing_unavailable(const std::string& launcher) {
   if (outcome.end == Outcome::kExited && outcome.status == 0) return std::nullopt;
   if (!outcome.error.empty()) return outcome.error;
   return "a sealed run of /bin/true failed";
+}
+
+Accounting accounting() {
+  switch (group_parents().kind) {
+    case detail::kGroupsV2:
+      return Accounting::kGroupsV2;
+    case detail::kGroupsV1:
+      return Accounting::kGroupsV1;
+    default:
+      return Accounting::kSampling;
+  }
+}
+
+const char* accounting_name(Accounting accounting) {
+  switch (accounting) {
+    case Accounting::kGroupsV2:
+      return "cgroup-v2";
+    case Accounting::kGroupsV1:
+      return "cgroup-v1";
+    default:
+      return "sampling";
+  }
 }
 
 std::optional<Account> unprivileged_account() {

@@ -22,15 +22,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace hexpaths::run::detail {
 namespace {
 
-// Where the new root is built, and the size of its private /tmp.
+// Where the new root is built; the size of its private /tmp unless the plan
+// sets one; where its private disk is mounted while the root is built.
 constexpr const char* kRoot = "/tmp";
-constexpr const char* kTmpOptions = "size=64m,mode=1777";
+constexpr std::uint64_t kDefaultTmpBytes = 64u << 20;
+constexpr const char* kDisk = "/.disk";
 // The account's id inside a user namespace of its own.
 constexpr int kInsideId = 65534;
 
@@ -148,7 +151,8 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
     if (!open_view(path, false, false)) return failed("open " + path);
   for (const std::string& path : plan.writable)
     if (!open_view(path, true, false)) return failed("open " + path);
-  if (!plan.directory.empty() && !open_view(plan.directory, true, false)) return failed("open " + plan.directory);
+  if (!plan.private_directory && !plan.directory.empty() && !open_view(plan.directory, true, false))
+    return failed("open " + plan.directory);
   for (const char* device : {"/dev/null", "/dev/zero", "/dev/random", "/dev/urandom"})
     if (!open_view(device, true, true)) return failed(std::string("open ") + device);
 
@@ -160,8 +164,26 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
     if (::mkdir((root + directory).c_str(), 0755) != 0) return failed(std::string("mkdir ") + directory);
   if (::mount("proc", (root + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
     return failed("mount /proc");
-  if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", MS_NOSUID | MS_NODEV, kTmpOptions) != 0)
+  // /tmp, and a private working directory, on one disk of the plan's size
+  // (its pages are charged to the run's memory group, where it has one).
+  const std::string disk_options = "size=" + std::to_string(plan.disk > 0 ? plan.disk : kDefaultTmpBytes);
+  const std::string disk = root + kDisk;
+  if (plan.private_directory) {
+    if (::mkdir(disk.c_str(), 0700) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=755").c_str()) != 0)
+      return failed("mount the run's disk");
+    if (::mkdir((disk + "/tmp").c_str(), 0) != 0 || ::chmod((disk + "/tmp").c_str(), 01777) != 0 ||
+        ::mkdir((disk + "/work").c_str(), 0700) != 0)
+      return failed("mkdir on the run's disk");
+    if (plan.uid >= 0 &&
+        ::chown((disk + "/work").c_str(), static_cast<uid_t>(plan.uid), static_cast<gid_t>(plan.gid)) != 0)
+      return failed("chown the working directory");
+    if (::mount((disk + "/tmp").c_str(), (root + "/tmp").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return failed("bind /tmp");
+  } else if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                     (disk_options + ",mode=1777").c_str()) != 0) {
     return failed("mount /tmp");
+  }
   for (const auto& [name, target] : {std::pair{"fd", "/proc/self/fd"}, std::pair{"stdin", "/proc/self/fd/0"},
                                      std::pair{"stdout", "/proc/self/fd/1"}, std::pair{"stderr", "/proc/self/fd/2"}})
     if (::symlink(target, (root + "/dev/" + name).c_str()) != 0) return failed(std::string("link /dev/") + name);
@@ -169,6 +191,12 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
   for (std::size_t v = 0; v < views.size(); ++v) {
     if (const SetupError error = mount_view(views[v]); error) return error;
     ::close(views[v].fd);
+  }
+  if (plan.private_directory) {
+    if (!make_directories(plan.directory)) return failed("mkdir " + plan.directory);
+    if (::mount((disk + "/work").c_str(), (root + plan.directory).c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return failed("bind " + plan.directory);
+    if (::umount2(disk.c_str(), MNT_DETACH) != 0 || ::rmdir(disk.c_str()) != 0) return failed("unmount the disk");
   }
 
   if (::sethostname("hexpaths", 8) != 0) return failed("sethostname");

@@ -27,7 +27,9 @@ SetupError enter_pid_namespace();
 // changes into it. The root holds read-only views of /usr and
 // /etc (and the /bin, /lib... links or views beside them), of the plan's
 // read-only directories, writable views of its writable ones and of its
-// working directory (each at its own path), a private /tmp, a /dev of
+// working directory (each at its own path; with plan.private_directory, a
+// fresh empty directory instead, on one disk of plan.disk bytes with /tmp),
+// a private /tmp (plan.disk bytes, else 64 MiB), a /dev of
 // null, zero, random and urandom, this namespace's /proc, and a loopback
 // that is up; the root itself is read-only. Complexity: a few dozen system
 // calls.

@@ -6,6 +6,8 @@
 #include <array>
 #include <cassert>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "hexpaths/cases/svg.hpp"
 #include "hexpaths/count/count_route.hpp"
@@ -227,6 +229,68 @@ std::string one_line(const Case& k) {
 
 std::int64_t shrink_size(const Case& k) { return k.n + k.m + std::abs(k.a - k.c) + std::abs(k.b - k.d); }
 
+bool smaller_grid(const Case& x, const Case& y) {
+  return std::pair(x.n * x.m, x.n + x.m) < std::pair(y.n * y.m, y.n + y.m);
+}
+
+namespace {
+
+// Smallest first: by smaller_grid, then rows, then the cells, so that the
+// order is the same on every run.
+void sort_smallest_first(std::vector<Case>& cases) {
+  std::sort(cases.begin(), cases.end(), [](const Case& x, const Case& y) {
+    return std::tuple(x.n * x.m, x.n + x.m, x.n, x.a, x.b, x.c, x.d) <
+           std::tuple(y.n * y.m, y.n + y.m, y.n, y.a, y.b, y.c, y.d);
+  });
+}
+
+}  // namespace
+
+std::vector<Case> small_grid_cases(const Case& than) {
+  std::vector<Case> cases;
+  for (std::int64_t n = 1; n <= kSmallGridSide; ++n)
+    for (std::int64_t m = 1; m <= kSmallGridSide; ++m) {
+      if (!smaller_grid({n, m}, than)) continue;
+      for (std::int64_t a = 1; a <= n; ++a)
+        for (std::int64_t b = 1; b <= m; ++b)
+          for (std::int64_t c = 1; c <= n; ++c)
+            for (std::int64_t d = 1; d <= m; ++d) cases.push_back({n, m, a, b, c, d});
+    }
+  sort_smallest_first(cases);
+  return cases;
+}
+
+std::vector<Case> pattern_moves(const Case& k) {
+  assert(is_inside(k));
+  // A row or column counted from the nearer edge of `from` cells, placed
+  // as far from the same edge of `to` cells.
+  const auto placed = [](std::int64_t at, std::int64_t from, std::int64_t to) {
+    return at <= from - at + 1 ? at : to - (from - at);
+  };
+  // Grids that keep one of k's sides (at most 149), then the smallest of
+  // the others of two rows and columns or more: a failure may need all of
+  // one side (a table at the task's bound) or a grid of another shape
+  // altogether (counts past the modulus).
+  std::vector<Case> same_side, others;
+  for (std::int64_t n = 1; n <= kMaxDrawnSide; ++n)
+    for (std::int64_t m = 2 - k.m % 2; m <= kMaxDrawnSide; m += 2) {
+      if (!smaller_grid({n, m}, k) || (n <= kSmallGridSide && m <= kSmallGridSide)) continue;
+      const Case moved{n, m, placed(k.a, k.n, n), placed(k.b, k.m, m), placed(k.c, k.n, n), placed(k.d, k.m, m)};
+      if (!is_inside(moved)) continue;
+      if (n == k.n || m == k.m) {
+        same_side.push_back(moved);
+      } else if (n > 1 && m > 1) {  // a single row or column has none of the moves across rows and columns
+        others.push_back(moved);
+      }
+    }
+  assert(same_side.size() <= kPatternMoves);
+  sort_smallest_first(others);
+  others.resize(std::min(others.size(), kPatternMoves - same_side.size()));
+  same_side.insert(same_side.end(), others.begin(), others.end());
+  sort_smallest_first(same_side);
+  return same_side;
+}
+
 std::vector<Case> shrink_steps(const Case& k) {
   assert(is_inside(k));
   std::vector<Case> steps;
@@ -264,17 +328,39 @@ std::vector<Case> shrink_steps(const Case& k) {
   return steps;
 }
 
+namespace {
+
+// Takes the first failing of `candidates` (in their order), if any: true
+// when one was taken.
+bool take_first_failing(Shrunk& shrunk, const std::vector<Case>& candidates, const FirstFailing& first_failing) {
+  if (candidates.empty()) return false;
+  const std::size_t first = first_failing(candidates);
+  shrunk.tries += static_cast<int>(std::min(first + 1, candidates.size()));
+  if (first >= candidates.size()) return false;
+  shrunk.k = candidates[first];
+  ++shrunk.steps;
+  return true;
+}
+
+// The greedy steps of shrink_steps, from shrunk.k until none fails.
+void shrink_greedily(Shrunk& shrunk, const FirstFailing& first_failing) {
+  while (take_first_failing(shrunk, shrink_steps(shrunk.k), first_failing)) {
+  }
+}
+
+}  // namespace
+
 Shrunk shrink(const Case& k, const FirstFailing& first_failing) {
   assert(is_inside(k));
   Shrunk shrunk{k};
-  for (;;) {
-    const std::vector<Case> steps = shrink_steps(shrunk.k);
-    const std::size_t first = first_failing(steps);
-    shrunk.tries += static_cast<int>(std::min(first + 1, steps.size()));
-    if (first >= steps.size()) return shrunk;
-    shrunk.k = steps[first];
-    ++shrunk.steps;
-  }
+  shrink_greedily(shrunk, first_failing);
+  // The greedy steps only cut rows and columns around the ends and move
+  // the ends, so a failure that needs another shape (a different cell of a
+  // tiny grid, more rows and fewer columns) stays out of their reach.
+  if (take_first_failing(shrunk, small_grid_cases(shrunk.k), first_failing) ||
+      take_first_failing(shrunk, pattern_moves(shrunk.k), first_failing))
+    shrink_greedily(shrunk, first_failing);
+  return shrunk;
 }
 
 FirstFailing one_by_one(std::function<bool(const Case&)> still_fails) {

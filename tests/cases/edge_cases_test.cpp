@@ -27,11 +27,17 @@ namespace fs = std::filesystem;
 TEST(EdgeCasesTest, EveryAnswerMatchesAnIndependentCount) {
   // What a name promises, by the independent count.
   const std::map<std::string, std::uint64_t> promised = {
-      {"edge-single-cell", 1},          {"edge-single-row-to-odd-column", 0},
-      {"edge-single-column-upward", 0}, {"edge-even-column-to-its-bottom", 1},
-      {"edge-equal-ends", 1},           {"edge-equal-ends-on-bottom-of-even-column", 1},
-      {"edge-end-left-of-start", 0},    {"edge-end-above-start", 0},
-      {"edge-end-above-band", 0},       {"edge-start-on-bottom-of-even-column", 0},
+      {"edge-single-cell", 1},
+      {"edge-single-row-to-odd-column", 0},
+      {"edge-single-column-upward", 0},
+      {"edge-even-column-to-its-bottom", 1},
+      {"edge-equal-ends", 1},
+      {"edge-equal-ends-on-bottom-of-even-column", 1},
+      {"edge-end-left-of-start", 0},
+      {"edge-end-above-start", 0},
+      {"edge-end-above-band", 0},
+      {"edge-start-on-bottom-of-even-column", 0},
+      {"edge-tall-narrow", 2 * 100 - 1},  // down column 1, across once, down column 2
   };
   // Names that problem packages take: at least two characters, letters or
   // digits at both ends.
@@ -132,26 +138,59 @@ std::pair<Rejected, Rejected> first_rejections(const TempDir& base, const std::s
   return {all, numbered};
 }
 
-// The table of docs/data.md: which case rejects each wrong answer, on hexgen's
-// twenty cases alone and with the edge cases.
+// The table of docs/data.md: which case rejects each wrong answer of the package and each one-rule
+// mistake of tests/mistakes, first in case order: among hexgen's twenty
+// cases and the edge cases, and among the twenty alone. The answer files
+// come from the count; the table was worked out by running each program
+// directly on each case and comparing with an independent sweep. Every
+// mistake is rejected; some only by an edge case.
 TEST_F(EdgeCasesCommandTest, RejectEveryWrongAnswerTheTwentyPass) {
   fs::create_directories(base_.path() / "data");
   ASSERT_EQ(run("cd data && '" HEXGEN_PATH "'").status, 0);
   ASSERT_EQ(run("'" HEXPATHS_PATH "' edge-cases -o data").status, 0);
 
-  const Rejected by_the_package = {{"reference", std::nullopt},       {"bottom_expanded", "1"},
-                                   {"modulus_at_end", "16"},          {"parity_swapped", "1"},
-                                   {"start_row_column_swapped", "1"}, {"sum_32bit", "9"}};
-  Rejected with_edges = by_the_package, twenty = by_the_package;
-  const std::pair<const char*, const char*> edge_only[] = {
-      {"end_left_of_start_swapped", "edge-end-left-of-start"},
-      {"equal_ends_no_path", "edge-equal-ends"},
-      {"same_column_swapped", "edge-end-above-start"},
-      {"single_column_one", "edge-single-column-upward"},
-      {"single_row_straight", "edge-single-row-to-odd-column"},
-      {"start_passes_on", "edge-start-on-bottom-of-even-column"},
+  const struct {
+    const char* solution;
+    std::optional<std::string> first, first_of_twenty;
+  } table[] = {
+      {"band_top_precheck", "edge-largest-climbing", std::nullopt},
+      {"bottom_cell_missing", "edge-end-on-bottom-of-even-column", std::nullopt},
+      {"bottom_expanded", "1", "1"},
+      {"bottom_rule_on_odd_columns", "1", "1"},
+      {"cells_counted_from_zero", "1", "1"},
+      {"column_parity_from_start", "3", "3"},
+      {"column_storage_too_short", "edge-largest-corner-to-corner", std::nullopt},
+      {"down_into_last_row_dropped", "1", "1"},
+      {"end_left_of_start_swapped", "edge-end-left-of-start", std::nullopt},
+      {"equal_ends_no_path", "edge-equal-ends", std::nullopt},
+      {"last_column_no_down", "1", "1"},
+      {"lower_right_bound_off", "1", "1"},
+      {"modulus_at_end", "16", "16"},
+      {"modulus_in_even_columns_only", "6", "6"},
+      {"one_subtraction", "9", "9"},
+      {"parity_swapped", "1", "1"},
+      {"reference", std::nullopt, std::nullopt},
+      {"rows_below_end_skipped", "2", "2"},
+      {"rows_bottom_up", "1", "1"},
+      {"rows_from_start_row", "1", "1"},
+      {"rows_outer", "1", "1"},
+      {"same_column_swapped", "edge-end-above-start", std::nullopt},
+      {"single_column_one", "edge-single-column-upward", std::nullopt},
+      {"single_row_straight", "edge-single-row-to-odd-column", std::nullopt},
+      {"size_read_swapped", "3", "3"},
+      {"start_passes_on", "edge-start-on-bottom-of-even-column", std::nullopt},
+      {"start_row_column_swapped", "1", "1"},
+      {"stride_columns_for_rows", "10", "10"},
+      {"stride_rows_for_columns", "edge-short-wide", std::nullopt},
+      {"sum_32bit", "9", "9"},
+      {"top_move_bound_off", "4", "4"},
+      {"wrong_modulus", "6", "6"},
   };
-  for (const auto& [mistake, edge] : edge_only) with_edges[mistake] = edge, twenty[mistake] = std::nullopt;
+  Rejected with_edges, twenty;
+  for (const auto& row : table) {
+    EXPECT_TRUE(row.solution == std::string("reference") || row.first) << row.solution;
+    with_edges[row.solution] = row.first, twenty[row.solution] = row.first_of_twenty;
+  }
   EXPECT_EQ(first_rejections(base_, "data"), std::pair(with_edges, twenty));
 }
 

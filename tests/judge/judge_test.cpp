@@ -75,7 +75,9 @@ TEST(JudgeRulesTest, DecidesWhatEndedTheRunFirst) {
       {outcome(Outcome::kOutputExceeded, 0, 2.0, 3), Verdict::kOLE, "more than 8 MiB of output", 2.0},
       // Killed at the limit: shown at the limit, never below it.
       {outcome(Outcome::kCpuLimit, 0, 0.97, 3), Verdict::kTLE, "killed at the CPU limit of 1 s", 1.0},
-      {outcome(Outcome::kSignaled, SIGXCPU, 0.999, 3), Verdict::kTLE, "killed at the CPU limit of 1 s", 1.0},
+      // SIGXCPU is the limit's only when the CPU time reached it.
+      {outcome(Outcome::kSignaled, SIGXCPU, 1.0, 3), Verdict::kTLE, "killed at the CPU limit of 1 s", 1.0},
+      {outcome(Outcome::kSignaled, SIGXCPU, 0.05, 3), Verdict::kRTE, "killed by SIGXCPU", 0.05},
       {outcome(Outcome::kExited, 0, 1.2, 3, "580\n"), Verdict::kTLE, "CPU time over the limit of 1 s", 1.2},
       {outcome(Outcome::kWallTimeout, 0, 0.0, 3), Verdict::kTLE, "wall time over the limit of 3 s", 0},
       {outcome(Outcome::kMemoryLimit, 0, 0.3, 257), Verdict::kMLE, "killed at the memory limit of 256 MiB", 0.3},
@@ -94,7 +96,10 @@ TEST(JudgeRulesTest, DecidesWhatEndedTheRunFirst) {
 }
 
 // A failure under the memory limit is run again with room: MLE when that
-// run goes past the limit or runs to its end, RTE when it fails again.
+// run goes past the limit (killed at it, or its peak or one process's
+// address space over it); when it runs to its end using less, the limit
+// did not cause the failure: RTE saying so, JE for SIGKILL or SIGTERM (sent
+// from outside the run); RTE when it fails again.
 TEST(JudgeRulesTest, FailuresThatRoomExplainsAreMLE) {
   const hexpaths::judge::Limits limits{1.0, 256, 64};
   const Outcome crashed = outcome(Outcome::kSignaled, SIGABRT, 0.1, 200);
@@ -104,14 +109,34 @@ TEST(JudgeRulesTest, FailuresThatRoomExplainsAreMLE) {
                                outcome(Outcome::kSignaled, SIGXCPU, 1.0, 1), outcome(Outcome::kMemoryLimit, 0, 0.1, 1)})
     EXPECT_FALSE(hexpaths::judge::needs_memory_probe(clean, limits)) << clean.end;
 
-  const std::pair<Outcome, Verdict> table[] = {
-      {outcome(Outcome::kMemoryLimit, 0, 0.3, 257), Verdict::kMLE},
-      {outcome(Outcome::kExited, 0, 0.3, 200, "580\n"), Verdict::kMLE},
-      {outcome(Outcome::kSignaled, SIGABRT, 0.1, 200), Verdict::kRTE},
-      {outcome(Outcome::kWallTimeout, 0, 0.3, 100), Verdict::kRTE},
+  Outcome wide = outcome(Outcome::kExited, 0, 0.3, 2, "580\n");
+  wide.peak_address_space_kib = 300 << 10;
+  const struct {
+    Outcome run, probe;
+    Verdict verdict;
+    std::string detail;
+  } table[] = {
+      {crashed, outcome(Outcome::kMemoryLimit, 0, 0.3, 257), Verdict::kMLE,
+       "failed under the memory limit of 256 MiB; with room it went past it"},
+      {crashed, outcome(Outcome::kExited, 0, 0.3, 300, "580\n"), Verdict::kMLE,
+       "failed under the memory limit of 256 MiB; with room it ran to its end using 300.0 MiB"},
+      {crashed, wide, Verdict::kMLE,
+       "failed under the memory limit of 256 MiB; with room it ran to its end using 300.0 MiB"},
+      {crashed, outcome(Outcome::kExited, 0, 0.3, 1, "580\n"), Verdict::kRTE,
+       "killed by SIGABRT; with room it ran to its end using only 1.0 MiB"},
+      {outcome(Outcome::kExited, 3, 0.1, 1), outcome(Outcome::kExited, 0, 0.3, 1, "580\n"), Verdict::kRTE,
+       "exit status 3; with room it ran to its end using only 1.0 MiB"},
+      {outcome(Outcome::kSignaled, SIGKILL, 0.1, 1), outcome(Outcome::kExited, 0, 0.3, 1, "580\n"), Verdict::kJE,
+       "killed by SIGKILL from outside the run, which no limit explains; with room it ran to its end using only "
+       "1.0 MiB"},
+      {crashed, outcome(Outcome::kSignaled, SIGABRT, 0.1, 200), Verdict::kRTE, "killed by SIGABRT"},
+      {crashed, outcome(Outcome::kWallTimeout, 0, 0.3, 100), Verdict::kRTE, "killed by SIGABRT"},
   };
-  for (const auto& [probe, verdict] : table)
-    EXPECT_EQ(hexpaths::judge::decide(crashed, limits, "580\n", &probe).verdict, verdict) << probe.end;
+  for (const auto& row : table) {
+    const auto result = hexpaths::judge::decide(row.run, limits, "580\n", &row.probe);
+    EXPECT_EQ(result.verdict, row.verdict) << row.detail;
+    EXPECT_EQ(result.detail, row.detail);
+  }
 
   const hexpaths::run::Request request =
       hexpaths::judge::case_request({"/x/a.bin"}, "/x", "5 5\n1 1 5 5\n", "/run", limits, {});
@@ -123,6 +148,23 @@ TEST(JudgeRulesTest, FailuresThatRoomExplainsAreMLE) {
   EXPECT_EQ(hexpaths::judge::stack_mib_of({1.0, 1024, 0}), 64u);
   EXPECT_EQ(hexpaths::judge::stack_mib_of({1.0, 64, 0}), 16u);
   EXPECT_EQ(hexpaths::judge::stack_mib_of({1.0, 2, 0}), 1u);
+}
+
+// What a run wrote: more than the disk limit into its directory (counted
+// after a contained run) is OLE; a failure with its disk full (sealed) is
+// RTE with the reason.
+TEST(JudgeRulesTest, DiskOverTheLimitIsOLEAndAFullDiskIsSaid) {
+  const hexpaths::judge::Limits limits{1.0, 256, 64, 16};
+  const Outcome right = outcome(Outcome::kExited, 0, 0.1, 1, "580\n");
+  EXPECT_EQ(hexpaths::judge::decide(right, limits, "580\n", nullptr, 16u << 20).verdict, Verdict::kAC);
+  const auto over = hexpaths::judge::decide(right, limits, "580\n", nullptr, 48u << 20);
+  EXPECT_EQ(over.verdict, Verdict::kOLE);
+  EXPECT_EQ(over.detail, "wrote 48.0 MiB into its directory, over the disk limit of 16 MiB");
+  Outcome full = outcome(Outcome::kExited, 1, 0.1, 1);
+  full.disk_full = true;
+  const auto failed = hexpaths::judge::decide(full, limits, "580\n");
+  EXPECT_EQ(failed.verdict, Verdict::kRTE);
+  EXPECT_EQ(failed.detail, "exit status 1, with its disk full (its directory and /tmp hold 16 MiB)");
 }
 
 TEST(JudgeRulesTest, MemoryHogsPassWhereRunTimeErrorsAreExpected) {
@@ -193,6 +235,10 @@ class JudgeCommandTest : public ::testing::Test {
   }
   RunResult judge(const std::string& args) const {
     return run_shell(judge_command(args), base_.path(), scratch().parent_path());
+  }
+  // The judge with `assignments` (NAME=value ...) in its environment.
+  RunResult judge_with(const std::string& assignments, const std::string& args) const {
+    return run_shell(assignments + " " + judge_command(args), base_.path(), scratch().parent_path());
   }
 
   // The solutions' verdicts in a --json document, by path below the test's directory.
@@ -351,11 +397,14 @@ TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
   const bool user_namespaces = root && std::system((as_nobody + "unshare --user true 2>/dev/null").c_str()) == 0;
   for (const bool unprivileged : {false, true}) {
     if (unprivileged && !user_namespaces) continue;
+    // Standard error apart: an unprivileged judge may warn there (runs
+    // without control groups).
     const std::string out = (scratch().parent_path() / "out").string();
+    const std::string err = (scratch().parent_path() / "err").string();
     const std::string command = "cd '" + base_.path().string() + "' && " + (unprivileged ? as_nobody + "env " : "") +
                                 judge_command("--sandbox on --data data -j 2 --json --expect CE sub inc") + " >'" +
-                                out + "' 2>&1";
-    EXPECT_EQ(run_in_terminal(command), 0) << unprivileged << read_file(out);
+                                out + "' 2>'" + err + "'";
+    EXPECT_EQ(run_in_terminal(command), 0) << unprivileged << read_file(out) << read_file(err);
     const auto document = nlohmann::json::parse(read_file(out), nullptr, false);
     EXPECT_EQ(document["sandbox"], "sealed");
     EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"inc/include_answer.cpp", "CE"},
@@ -674,6 +723,120 @@ TEST_F(JudgeCommandTest, AKilledJudgeLeavesNothingRunning) {
   const RunResult next = judge("--data data --expect WA sol/wrong.cpp");
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_TRUE(fs::is_empty(scratch()));
+}
+
+// The sandbox settings this machine can judge under: contained, and
+// sealed where the kernel allows.
+std::vector<std::string> sandboxes() {
+  std::vector<std::string> all = {"off"};
+  if (!hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH)) all.push_back("on");
+  return all;
+}
+
+// What sampling misses, a run's control group bounds: CPU time of children
+// the kernel reaps itself is TLE; memory in System V segments and memory
+// files is MLE. The time limits leave a margin of four and more.
+TEST_F(JudgeCommandTest, ControlGroupsCountWhatSamplingMisses) {
+  const hexpaths::run::Accounting accounting = hexpaths::run::accounting();
+  if (accounting == hexpaths::run::Accounting::kSampling) GTEST_SKIP() << "no control groups can be made here";
+  place("cpu/time_limit_exceeded", {"reaped_burners.cpp"});
+  place("memory/memory_limit_exceeded", {"sysv_segments.cpp", "memfds.cpp"});
+  for (const std::string& sandbox : sandboxes()) {
+    SCOPED_TRACE(sandbox);
+    for (const std::string args : {"--time-limit 1 cpu", "--time-limit 4 --memory-limit 64 memory"}) {
+      const RunResult result = judge("--sandbox " + sandbox + " --data data -j 2 --json " + args);
+      EXPECT_EQ(result.status, 0) << result.out << result.err;
+      const auto document = nlohmann::json::parse(result.out, nullptr, false);
+      EXPECT_EQ(document["accounting"], hexpaths::run::accounting_name(accounting));
+      for (const auto& solution : document["solutions"])
+        EXPECT_EQ(solution["verdict"], solution["expected"]) << solution.dump(2);
+    }
+    EXPECT_TRUE(fs::is_empty(scratch()));
+  }
+}
+
+// HEXPATHS_NO_CGROUPS=1 keeps the sampling of old, with a warning that says
+// what it does not count; the verdicts of the common fixtures stay.
+TEST_F(JudgeCommandTest, WithoutControlGroupsRunsAreSampledWithAWarning) {
+  place("sub/accepted", {"accepted.cpp"});
+  place("sub/time_limit_exceeded", {"cpu_loop.cpp"});
+  place("sub/memory_limit_exceeded", {"hog.cpp"});
+  const RunResult result =
+      judge_with("HEXPATHS_NO_CGROUPS=1", "--data data --time-limit 4 --memory-limit 64 -j 2 --json sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.err.find("hexpaths: warning: runs are sampled, not bounded by control groups"), std::string::npos)
+      << result.err;
+  const auto document = nlohmann::json::parse(result.out, nullptr, false);
+  EXPECT_EQ(document["accounting"], "sampling");
+  EXPECT_EQ(verdicts_of(document),
+            (std::map<std::string, std::string>{{"sub/accepted/accepted.cpp", "AC"},
+                                                {"sub/memory_limit_exceeded/hog.cpp", "MLE"},
+                                                {"sub/time_limit_exceeded/cpu_loop.cpp", "TLE"}}));
+}
+
+// A run that fills its disk: sealed, its writes stop at the limit and its
+// failure is RTE with the reason; contained, what it left is counted (OLE).
+// Nothing it wrote stays.
+TEST_F(JudgeCommandTest, ARunFillingItsDiskGetsItsVerdictAndLeavesNothing) {
+  place("sol", {"disk_filler.cpp"});
+  for (const std::string& sandbox : sandboxes()) {
+    const RunResult result = judge("--sandbox " + sandbox + " --data data --disk-limit 16 --json sol");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    const auto document = nlohmann::json::parse(result.out, nullptr, false);
+    EXPECT_EQ(document["disk_limit_mib"], 16);
+    const auto& first = document["solutions"][0]["cases"][0];
+    if (sandbox == "on") {
+      EXPECT_EQ(first["verdict"], "RTE") << first;
+      EXPECT_EQ(first["detail"], "exit status 1, with its disk full (its directory and /tmp hold 16 MiB)");
+    } else {
+      EXPECT_EQ(first["verdict"], "OLE") << first;
+      EXPECT_EQ(first["detail"], "wrote 48.0 MiB into its directory, over the disk limit of 16 MiB");
+    }
+    EXPECT_TRUE(fs::is_empty(scratch())) << sandbox;
+  }
+}
+
+// Failures no limit explains are RTE with the reason: a crash only under a
+// finite address-space limit that room does not change, and SIGXCPU sent
+// with no CPU time used.
+TEST_F(JudgeCommandTest, FailuresNoLimitExplainsAreRTE) {
+  place("sol", {"crash_when_limited.cpp", "raise_sigxcpu.cpp"});
+  const RunResult result = judge("--data data --expect RTE --json sol");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  const auto document = nlohmann::json::parse(result.out, nullptr, false);
+  std::map<std::string, std::string> details;
+  for (const auto& solution : document["solutions"])
+    details[fs::path(solution["path"].get<std::string>()).filename()] = solution["cases"][0]["detail"];
+  EXPECT_EQ(details["crash_when_limited.cpp"].rfind("killed by SIGABRT; with room it ran to its end using only ", 0),
+            0u)
+      << details["crash_when_limited.cpp"];
+  EXPECT_EQ(details["raise_sigxcpu.cpp"], "killed by SIGXCPU");
+}
+
+// A judge killed outright takes every process of its runs with it, a
+// grandchild in a session of its own too, contained and sealed, with and
+// without control groups. Each judge runs in a PID namespace of its own.
+TEST_F(JudgeCommandTest, NothingOfARunOutlivesAKilledJudge) {
+  if (::geteuid() != 0) GTEST_SKIP() << "PID namespaces of their own need root here";
+  place("sol", {"setsid_grandchild.cpp"});
+  for (const std::string& sandbox : sandboxes())
+    for (const char* groups : {"0", "1"}) {
+      SCOPED_TRACE(sandbox + ", HEXPATHS_NO_CGROUPS=" + groups);
+      const std::string script =
+          "HEXPATHS_NO_CGROUPS=" + std::string(groups) + " " +
+          judge_command("--sandbox " + sandbox + " --data data --time-limit 20 sol/setsid_grandchild.cpp") +
+          " >/dev/null 2>&1 & judge=$!\n"
+          "seen() { pgrep -f 'sleep 41[.]5' >/dev/null; }\n"
+          "for i in $(seq 600); do seen && break; sleep 0.1; done\n"
+          "seen || exit 3\n"
+          "kill -9 $judge\n"
+          "for i in $(seq 100); do seen || exit 0; sleep 0.1; done\n"
+          "exit 4\n";
+      write_text(base_ / "probe.sh", script);
+      const RunResult result =
+          run_shell("unshare --pid --fork --mount-proc sh probe.sh", base_.path(), scratch().parent_path());
+      EXPECT_EQ(result.status, 0) << "3: never started, 4: outlived the judge\n" << result.err;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The process runner on its own, with programs of the base system (sh,
-// sleep, yes, head, tail, cat): every way a run ends, contained and sealed;
-// nothing outliving a run; and what only a sealed run does: limits over the
-// whole process tree and a root of its own.
+// sleep, yes, head, tail, cat, python3): every way a run ends, contained and
+// sealed; nothing outliving a run; what only a sealed run does: limits over
+// the whole process tree and a root of its own; and what a run's control
+// group bounds that sampling misses.
 #include "hexpaths/run/process.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,11 +18,13 @@
 #include <functional>
 #include <string>
 
+#include "run/control_group.hpp"
 #include "temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using hexpaths::run::Accounting;
 using hexpaths::run::Isolation;
 using hexpaths::run::Outcome;
 using hexpaths::run::Request;
@@ -164,7 +171,9 @@ TEST_F(RunnerTest, SealedLimitsCoverTheWholeProcessTree) {
   holders.limits.resident = 100 << 20;
   const Outcome held = hexpaths::run::run_process(holders);
   EXPECT_EQ(held.end, Outcome::kMemoryLimit);
-  EXPECT_GT(held.peak_kib, 100u << 10);
+  // Sampled, the sum is seen past the limit; a control group's charge
+  // stops at it.
+  EXPECT_GE(held.peak_kib, 100u << 10);
 }
 
 // A sealed run sees the system read-only, its own directory, /tmp and
@@ -198,6 +207,136 @@ TEST_F(RunnerTest, SealedRunSeesARootOfItsOwn) {
   }
   EXPECT_FALSE(fs::exists(probe));
   fs::remove(secret);
+}
+
+// Programs that hide from sampling, each in one line of Python: CPU time
+// of children the kernel reaps itself, memory in System V segments and in
+// memory files, and more processes than the run's own limit. Their control
+// group bounds them all, contained and sealed.
+void expect_groups_bound_the_whole_run(const fs::path& directory, Accounting expected) {
+  const std::string reaped_burners =
+      "import os, signal, time\n"
+      "signal.signal(signal.SIGCHLD, signal.SIG_IGN)\n"
+      "kids = []\n"
+      "for i in range(4):\n"
+      "    p = os.fork()\n"
+      "    if p == 0:\n"
+      "        while time.process_time() < 1.5: pass\n"
+      "        os._exit(0)\n"
+      "    kids.append(p)\n"
+      "for p in kids:\n"
+      "    while True:\n"
+      "        try: os.kill(p, 0); time.sleep(0.01)\n"
+      "        except ProcessLookupError: break\n";
+  const std::string segments =
+      "import ctypes\n"
+      "libc = ctypes.CDLL(None)\n"
+      "libc.shmat.restype = ctypes.c_void_p\n"
+      "for i in range(4):\n"
+      "    s = libc.shmget(0, 40 << 20, 0o1600)\n"
+      "    a = libc.shmat(s, None, 0)\n"
+      "    libc.shmctl(s, 0, None)\n"
+      "    ctypes.memset(a, 1, 40 << 20)\n";
+  const std::string memory_files =
+      "import os\n"
+      "fds = [os.memfd_create('m') for i in range(4)]\n"
+      "for fd in fds:\n"
+      "    for mib in range(40): os.write(fd, b'x' * (1 << 20))\n";
+  const std::string forks =
+      "import os, time\n"
+      "n = 0\n"
+      "try:\n"
+      "    for i in range(8):\n"
+      "        if os.fork() == 0:\n"
+      "            time.sleep(5); os._exit(0)\n"
+      "        n += 1\n"
+      "except OSError: pass\n"
+      "print(n)\n";
+  const struct {
+    std::string name, script;
+    std::function<void(Request&)> adjust;
+    Outcome::End end;
+    std::string out;
+  } table[] = {
+      {"children reaped by the kernel", reaped_burners, [](Request& r) { r.limits.cpu_seconds = 1; },
+       Outcome::kCpuLimit, ""},
+      {"System V segments", segments, [](Request& r) { r.limits.resident = 100 << 20; }, Outcome::kMemoryLimit, ""},
+      {"memory files", memory_files, [](Request& r) { r.limits.resident = 100 << 20; }, Outcome::kMemoryLimit, ""},
+      // The program and four children: five.
+      {"processes", forks, [](Request& r) { r.limits.processes = 5; }, Outcome::kExited, "4\n"},
+  };
+  for (const Isolation isolation : isolations())
+    for (const auto& row : table) {
+      SCOPED_TRACE(row.name + (isolation == Isolation::kSealed ? ", sealed" : ", contained"));
+      Request r = request({"/usr/bin/python3", "-c", row.script}, directory, isolation);
+      r.limits.wall_seconds = 60;
+      row.adjust(r);
+      const Outcome outcome = hexpaths::run::run_process(r);
+      EXPECT_EQ(outcome.end, row.end) << outcome.error << outcome.err;
+      EXPECT_EQ(outcome.out, row.out);
+      EXPECT_EQ(outcome.accounting, expected);
+      if (row.end == Outcome::kCpuLimit) {
+        EXPECT_GE(outcome.cpu_seconds, 1.0);
+      }
+    }
+}
+
+TEST_F(RunnerTest, ControlGroupsBoundTheWholeRun) {
+  const Accounting accounting = hexpaths::run::accounting();
+  if (accounting == Accounting::kSampling) GTEST_SKIP() << "no control groups can be made here";
+  expect_groups_bound_the_whole_run(dir_.path(), accounting);
+}
+
+TEST_F(RunnerTest, CgroupV2BoundsTheWholeRun) {
+  if (hexpaths::run::accounting() != Accounting::kGroupsV2)
+    GTEST_SKIP() << "cgroup v2 with the memory and pids controllers is not available to this process here";
+  expect_groups_bound_the_whole_run(dir_.path(), Accounting::kGroupsV2);
+}
+
+// A group whose launcher is gone (nothing holds its lock) is emptied and
+// removed; a locked one is left alone.
+TEST_F(RunnerTest, StaleControlGroupsAreCollected) {
+  namespace detail = hexpaths::run::detail;
+  const detail::GroupParents parents = detail::find_group_parents();
+  if (parents.kind == detail::kNoGroups) GTEST_SKIP() << "no control groups can be made here";
+  const std::string stale = "/hexpaths-run-0-stale" + std::to_string(::getpid());
+  const std::string held = "/hexpaths-run-0-held" + std::to_string(::getpid());
+  std::vector<int> locks;
+  for (const std::string& parent : parents.directories) {
+    ASSERT_EQ(::mkdir((parent + stale).c_str(), 0755), 0) << parent;
+    ASSERT_EQ(::mkdir((parent + held).c_str(), 0755), 0) << parent;
+    locks.push_back(::open((parent + held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+  }
+  // A process left in the stale group, as a killed launcher leaves one;
+  // it says when it is in.
+  int joined[2];
+  ASSERT_EQ(::pipe(joined), 0);
+  const pid_t left = ::fork();
+  if (left == 0) {
+    for (const std::string& parent : parents.directories) {
+      const int procs = ::open((parent + stale + "/cgroup.procs").c_str(), O_WRONLY);
+      if (procs < 0 || ::write(procs, "0", 1) != 1) ::_exit(2);
+      ::close(procs);
+    }
+    if (::write(joined[1], "j", 1) != 1) ::_exit(3);
+    ::execl("/bin/sleep", "sleep", "1000", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(joined[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(joined[0], &byte, 1), 1);
+  ::close(joined[0]);
+  detail::collect_stale_groups(parents);
+  int status = 0;
+  ASSERT_EQ(::waitpid(left, &status, 0), left);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  for (std::size_t p = 0; p < parents.directories.size(); ++p) {
+    EXPECT_FALSE(fs::exists(parents.directories[p] + stale)) << parents.directories[p];
+    EXPECT_TRUE(fs::exists(parents.directories[p] + held)) << parents.directories[p];
+    ::close(locks[p]);
+    ::rmdir((parents.directories[p] + held).c_str());
+  }
 }
 
 }  // namespace

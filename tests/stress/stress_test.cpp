@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -129,6 +130,10 @@ TEST(ShrinkTest, EveryStepIsSmallerAndInside) {
   }
 }
 
+// No case within the task's bounds has a larger shrink_size: n + m + the
+// rows and columns between the ends.
+constexpr std::int64_t kLargestShrinkSize = 100 + 100 + 99 + 99;
+
 // Rules of failure whose smallest failing cases are known: shrinking ends on
 // one of them, and none of its steps still fails.
 TEST(ShrinkTest, EndsOnACaseNoStepOfWhichFails) {
@@ -166,8 +171,131 @@ TEST(ShrinkTest, EndsOnACaseNoStepOfWhichFails) {
     EXPECT_TRUE(row.fails(shrunk.k)) << row.rule;
     for (const Case& step : hexpaths::stress::shrink_steps(shrunk.k))
       EXPECT_FALSE(row.fails(step)) << row.rule << ": " << hexpaths::stress::one_line(step);
-    EXPECT_LE(shrunk.steps, hexpaths::stress::shrink_size(row.start)) << row.rule;
+    EXPECT_LE(shrunk.steps, hexpaths::stress::shrink_size(row.start) + 1 + kLargestShrinkSize) << row.rule;
     EXPECT_GE(shrunk.tries, shrunk.steps) << row.rule;
+  }
+}
+
+TEST(ShrinkTest, SmallGridCasesAndPatternMovesAreSmallerSmallestFirst) {
+  using hexpaths::stress::smaller_grid;
+  const auto sorted = [](const std::vector<Case>& cases) {
+    return std::is_sorted(cases.begin(), cases.end(), [](const Case& x, const Case& y) { return smaller_grid(x, y); });
+  };
+  const std::vector<Case> small = hexpaths::stress::small_grid_cases({4, 4, 1, 1, 4, 4});
+  EXPECT_EQ(small.size(), 196u);  // (1 + 4 + 9)^2: every pair of cells of every grid up to 3 x 3
+  EXPECT_TRUE(sorted(small));
+  EXPECT_EQ(small.front(), (Case{1, 1, 1, 1, 1, 1}));
+  for (const Case& k : small) ASSERT_TRUE(hexpaths::is_inside(k) && k.n <= 3 && k.m <= 3);
+  // Only grids smaller than the case's: 1 x 1, 1 x 2, 2 x 1, 1 x 3 and 3 x 1 below 2 x 2.
+  EXPECT_EQ(hexpaths::stress::small_grid_cases({2, 2, 1, 1, 2, 2}).size(), 1u + 4 + 4 + 9 + 9);
+  EXPECT_TRUE(hexpaths::stress::small_grid_cases({1, 1, 1, 1, 1, 1}).empty());
+
+  // Counts past the modulus need many columns on two rows, far fewer on three.
+  const Case wide{2, 99, 1, 1, 2, 99};
+  const std::vector<Case> moved = hexpaths::stress::pattern_moves(wide);
+  EXPECT_LE(moved.size(), hexpaths::stress::kPatternMoves);
+  EXPECT_TRUE(sorted(moved));
+  for (const Case& k : moved) {
+    ASSERT_TRUE(hexpaths::is_inside(k) && k.n <= 100 && k.m <= 100) << hexpaths::stress::one_line(k);
+    ASSERT_TRUE(smaller_grid(k, wide) && k.m % 2 == 1 && (k.n > 3 || k.m > 3)) << hexpaths::stress::one_line(k);
+    // The start stays in the top left corner, the end in the bottom right.
+    ASSERT_TRUE(k.a == 1 && k.b == 1 && k.c == k.n && k.d == k.m) << hexpaths::stress::one_line(k);
+  }
+  EXPECT_NE(std::find(moved.begin(), moved.end(), Case{3, 23, 1, 1, 3, 23}), moved.end());
+  // A failure that needs 100 rows keeps them.
+  const std::vector<Case> tall = hexpaths::stress::pattern_moves({100, 8, 5, 1, 100, 8});
+  EXPECT_NE(std::find(tall.begin(), tall.end(), Case{100, 2, 5, 1, 100, 2}), tall.end());
+}
+
+// A sweep of the task with one rule changed: which cells pass their count
+// on, and which of their three moves (0 the upper right, 1 down, 2 the
+// lower right) they make.
+struct OneRuleChanged {
+  const char* mistake;
+  std::function<bool(const Case&, std::int64_t x, std::int64_t y)> expands;
+  std::function<bool(const Case&, std::int64_t x, std::int64_t y, int move)> moves;
+};
+
+std::uint64_t changed_count(const Case& k, const OneRuleChanged& rule) {
+  std::vector<std::vector<std::uint64_t>> dp(static_cast<std::size_t>(k.n + 2),
+                                             std::vector<std::uint64_t>(static_cast<std::size_t>(k.m + 2), 0));
+  const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint64_t& {
+    return dp[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+  };
+  at(k.a, k.b) = 1;
+  for (std::int64_t y = 1; y <= k.m; ++y)
+    for (std::int64_t x = 1; x <= k.n; ++x) {
+      if (!rule.expands(k, x, y)) continue;
+      const std::uint64_t v = at(x, y);
+      const std::int64_t up = y % 2 == 1 ? x - 1 : x;
+      const std::pair<std::int64_t, std::int64_t> targets[] = {{up, y + 1}, {x + 1, y}, {up + 1, y + 1}};
+      for (int move = 0; move < 3; ++move)
+        if (rule.moves(k, x, y, move)) {
+          std::uint64_t& target = at(targets[move].first, targets[move].second);
+          target = (target + v) % hexpaths::kModulus;
+        }
+    }
+  return at(k.c, k.d);
+}
+
+// Mistakes whose smallest failing case the test finds by trying every case
+// of every grid of up to 16 cells: shrinking reaches one that small from
+// every failing case drawn, whatever the seed.
+TEST(ShrinkTest, ReachesTheSmallestFailingCase) {
+  const auto bottom_of_even = [](const Case& k, std::int64_t x, std::int64_t y) { return y % 2 == 0 && x == k.n; };
+  const auto expands = [&](const Case& k, std::int64_t x, std::int64_t y) { return !bottom_of_even(k, x, y); };
+  const auto all_moves = [](const Case&, std::int64_t, std::int64_t, int) { return true; };
+  const OneRuleChanged table[] = {
+      {"the upper right move bounded by x - 1 > 1", expands,
+       [](const Case&, std::int64_t x, std::int64_t y, int move) { return !(move == 0 && y % 2 == 1 && x == 2); }},
+      {"the lower right move bounded by x + 1 < n", expands,
+       [](const Case& k, std::int64_t x, std::int64_t y, int move) {
+         return !(move == 2 && y % 2 == 0 && x + 1 == k.n);
+       }},
+      {"no move down into row n", expands,
+       [](const Case& k, std::int64_t x, std::int64_t, int move) { return !(move == 1 && x + 1 == k.n); }},
+      {"row n of odd columns passes nothing on",
+       [](const Case& k, std::int64_t x, std::int64_t y) { return !(y % 2 == 1 && x == k.n); }, all_moves},
+      {"row n of even columns passes its count on", [](const Case&, std::int64_t, std::int64_t) { return true; },
+       all_moves},
+      {"rows below the end left out",
+       [&](const Case& k, std::int64_t x, std::int64_t y) { return x <= k.c && expands(k, x, y); }, all_moves},
+      {"rows above the start left out",
+       [&](const Case& k, std::int64_t x, std::int64_t y) { return x >= k.a && expands(k, x, y); }, all_moves},
+      {"no move down in the last column", expands,
+       [](const Case& k, std::int64_t, std::int64_t y, int move) { return !(move == 1 && y == k.m); }},
+  };
+  for (const OneRuleChanged& rule : table) {
+    const auto fails = [&](const Case& k) { return changed_count(k, rule) != reference::sweep_count(k); };
+    // Every case of every grid of up to 16 cells, smallest first: the first
+    // that fails is the smallest.
+    std::optional<Case> smallest;
+    for (std::int64_t cells = 1; cells <= 16 && !smallest; ++cells) {
+      std::vector<Case> grids;  // of `cells` cells, fewest rows and columns together first
+      for (std::int64_t rows = 1; rows <= cells; ++rows)
+        if (cells % rows == 0) grids.push_back({rows, cells / rows});
+      std::stable_sort(grids.begin(), grids.end(), [](const Case& x, const Case& y) { return x.n + x.m < y.n + y.m; });
+      for (const Case& grid : grids)
+        for (std::int64_t a = 1; a <= grid.n && !smallest; ++a)
+          for (std::int64_t b = 1; b <= grid.m && !smallest; ++b)
+            for (std::int64_t c = 1; c <= grid.n && !smallest; ++c)
+              for (std::int64_t d = 1; d <= grid.m && !smallest; ++d)
+                if (fails({grid.n, grid.m, a, b, c, d})) smallest = Case{grid.n, grid.m, a, b, c, d};
+    }
+    ASSERT_TRUE(smallest) << rule.mistake;
+    int shrunk_cases = 0;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed)
+      for (std::uint64_t i = 0, found = 0; i < 400 && found < 10; ++i) {
+        const Case k = hexpaths::stress::draw_case(seed, i, Bounds{}).k;
+        if (!fails(k)) continue;
+        ++found, ++shrunk_cases;
+        const Case shrunk = hexpaths::stress::shrink(k, hexpaths::stress::one_by_one(fails)).k;
+        EXPECT_TRUE(fails(shrunk)) << rule.mistake;
+        EXPECT_FALSE(hexpaths::stress::smaller_grid(*smallest, shrunk))
+            << rule.mistake << ": from " << hexpaths::stress::one_line(k) << " to "
+            << hexpaths::stress::one_line(shrunk) << ", though " << hexpaths::stress::one_line(*smallest) << " fails";
+      }
+    EXPECT_GE(shrunk_cases, 20) << rule.mistake;
   }
 }
 
@@ -210,7 +338,8 @@ class StressCommandTest : public ::testing::Test {
 // the independent count, and none of whose shrinking steps it fails on.
 TEST_F(StressCommandTest, ShrinksACounterexampleForEveryWrongAnswer) {
   const std::string wrong = BUILT_SUBMISSIONS "/wrong_answer";
-  const RunResult result = stress("--cases 300 -j 2 --json -o found '" + wrong + "'");
+  // Seed 1 (the default) finds the last of them at case 387.
+  const RunResult result = stress("--cases 400 -j 2 --json -o found '" + wrong + "'");
   EXPECT_EQ(result.status, 1) << result.out << result.err;
   EXPECT_EQ(result.err, "");  // no progress line off a terminal
   const auto document = nlohmann::json::parse(result.out);
@@ -237,10 +366,10 @@ TEST_F(StressCommandTest, ShrinksACounterexampleForEveryWrongAnswer) {
     EXPECT_EQ(read_file(base_.path() / "found" / (name + ".ans")), expected + "\n") << name;
     EXPECT_EQ(read_file(base_.path() / "found" / (name + ".svg")), hexpaths::render_svg(k)) << name;
   }
-  EXPECT_EQ(caught, (std::set<std::string>{"bottom_expanded", "modulus_at_end", "parity_swapped",
-                                           "start_row_column_swapped", "sum_32bit", "end_left_of_start_swapped",
-                                           "equal_ends_no_path", "same_column_swapped", "single_column_one",
-                                           "single_row_straight", "start_passes_on"}));
+  std::set<std::string> built;
+  for (const auto& entry : fs::directory_iterator(wrong)) built.insert(entry.path().filename().string());
+  EXPECT_GE(built.size(), 25u);
+  EXPECT_EQ(caught, built);
   EXPECT_TRUE(fs::is_empty(scratch()));
 }
 

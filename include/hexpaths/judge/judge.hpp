@@ -40,10 +40,14 @@ std::optional<Verdict> folder_verdict(std::string_view folder);
 // Complexity: O(1).
 bool as_expected(Verdict got, Verdict expected);
 
+// The disk of a run by default: its directory and /tmp together.
+inline constexpr std::uint64_t kDiskMib = 256;
+
 struct Limits {
   double time_seconds = kTaskTimeSeconds;     // CPU time a case, all the run's processes together
-  std::uint64_t memory_mib = kTaskMemoryMib;  // resident memory of the run, and address space of each process
+  std::uint64_t memory_mib = kTaskMemoryMib;  // memory of the run (its group), and address space of each process
   std::uint64_t stack_mib = 0;                // stack of each process; 0: stack_mib_of() picks
+  std::uint64_t disk_mib = kDiskMib;          // what a run may write: its directory and /tmp together
 };
 
 // The stack limit of `limits`: stack_mib when set, else 64 MiB or a quarter
@@ -62,7 +66,8 @@ inline constexpr std::size_t kOutputBytes = kTaskOutputMib << 20;
 inline constexpr std::size_t kErrorBytes = 64u << 10;
 // A written file may grow to this.
 inline constexpr std::uint64_t kFileBytes = 64u << 20;
-// Processes of the unprivileged account, all runs together.
+// Processes and threads of a run (its control group); without control
+// groups, of the unprivileged account, all runs together.
 inline constexpr std::uint64_t kProcesses = 256;
 
 // The wall-clock limit of a case: twice the CPU limit and a second.
@@ -77,7 +82,9 @@ struct RunSetting {
 };
 
 // What the runner needs to run `argv` (whose files lie in `program_dir`)
-// on the case `input` (its bytes) in `directory` under `limits`.
+// on the case `input` (its bytes) in `directory` under `limits`: sealed, in
+// a private directory at that path on a disk of limits.disk_mib with /tmp;
+// contained, in `directory` itself, with TMPDIR pointing there.
 // Complexity: O(argv + input).
 run::Request case_request(const std::vector<std::string>& argv, const std::string& program_dir,
                           const std::string& input, const std::string& directory, const Limits& limits,
@@ -107,18 +114,24 @@ struct CaseResult {
 };
 
 // The verdict of one run: JE when the runner failed; RTE when the program
-// could not start; OLE when the output went past its limit; TLE when the
-// run was stopped at the CPU limit (its time then shown as the limit) or the
-// wall clock, or its CPU time passed the limit; MLE when it was stopped at
-// the memory limit or its peak passed it, or when it failed and `probe`
-// (the same run with room, see needs_memory_probe) went past the limit or
-// did not fail (the failure came from the limit: a static array, one big
-// allocation, growth by doubling); RTE for a signal or a non-zero exit;
-// then WA or AC by compare_tokens against `answer`.
+// could not start; OLE when the output went past its limit, or when it
+// wrote more than limits.disk_mib into its directory (`written_bytes`, as
+// the judge counted them after a contained run); TLE when the run was
+// stopped at the CPU limit (its time then shown as the limit) or the wall
+// clock, or its CPU time passed the limit, or SIGXCPU ended it with its CPU
+// time at the limit (else SIGXCPU is RTE like any signal); MLE when it was
+// stopped at the memory limit or its peak passed it, or when it failed and
+// `probe` (the same run with room, see needs_memory_probe) went past the
+// limit, by its peak memory or by one process's address space (a static
+// array, one big allocation, growth by doubling); when the probe ran to its
+// end using less, the failure was not the limit's: JE when SIGKILL or
+// SIGTERM ended the run (a signal from outside it), else RTE saying so; RTE
+// for a signal or a non-zero exit, with the reason when the run's disk was
+// full; then WA or AC by compare_tokens against `answer`.
 // Constraints: outcome.end is not kCancelled.
 // Complexity: O(output).
 CaseResult decide(const run::Outcome& outcome, const Limits& limits, std::string_view answer,
-                  const run::Outcome* probe = nullptr);
+                  const run::Outcome* probe = nullptr, std::uint64_t written_bytes = 0);
 
 // A solution's verdict: that of its first case, in case order, that is not
 // AC; AC when there is none (or no case). Complexity: O(cases).

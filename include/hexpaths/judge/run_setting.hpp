@@ -25,7 +25,8 @@ using Warn = std::function<void(const std::string& warning)>;
 
 // How runs are made under `sandbox`: sealed where asked for and possible,
 // contained otherwise (kAuto says why through `warn`, "warning: runs are
-// not sealed (REASON); see --sandbox"), as the unprivileged account under
+// not sealed (REASON); see --sandbox"; so does a warning when runs cannot
+// have control groups), as the unprivileged account under
 // root, cancelled by `cancel_fd`. Fails with kUsage when kOn cannot seal,
 // kFile when contained runs' account cannot pass through to `scratch`.
 // Complexity: a probe of the launcher.

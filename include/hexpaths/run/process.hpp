@@ -41,6 +41,24 @@ enum class Isolation {
   kSealed,
 };
 
+// How a run's processes are bounded and accounted together: by a control
+// group of its own (cgroup v2 or the v1 hierarchies memory, pids and
+// cpuacct), or by sampling /proc, which misses what is outside every
+// resident set (System V segments, memfds, files of its /tmp), the CPU time
+// of processes nothing waited for (contained) and leaves the process limit
+// to the account.
+enum class Accounting { kSampling, kGroupsV1, kGroupsV2 };
+
+// How runs are accounted on this machine: control groups where this
+// process can make them, unless the environment variable
+// HEXPATHS_NO_CGROUPS is set (not empty, not "0"); else sampling. Found on
+// the first call, which also removes the groups of runs whose launcher was
+// killed. Complexity: O(1) after the first call.
+Accounting accounting();
+
+// "cgroup-v2", "cgroup-v1" or "sampling". Complexity: O(1).
+const char* accounting_name(Accounting accounting);
+
 struct Limits {
   double cpu_seconds = 0;           // all the run's processes together; 0: none
   double wall_seconds = 0;          // 0: none; else the run is killed when it runs out
@@ -48,7 +66,8 @@ struct Limits {
   std::uint64_t address_space = 0;  // bytes, each process; 0: none
   std::uint64_t stack = 0;          // bytes, each process; 0: the system's default
   std::uint64_t file_size = 0;      // bytes a written file may reach; 0: none
-  std::uint64_t processes = 0;      // of the account, when `account` is set; 0: none
+  std::uint64_t processes = 0;      // of the run (its control group), else of the account when set; 0: none
+  std::uint64_t disk = 0;           // sealed: bytes of /tmp and a private directory together; 0: 64 MiB of /tmp
   std::size_t stdout_bytes = 1;     // more than this stops the program (kOutputExceeded); at least 1
   std::size_t stderr_bytes = 0;     // kept; the rest is read and dropped
 };
@@ -58,6 +77,9 @@ struct Request {
   std::vector<std::string> argv;  // argv[0] is an absolute path
   std::vector<std::string> env;   // NAME=value, the whole environment
   std::string directory;          // working directory, absolute; sealed: seen writable at its path
+  // Sealed: the working directory is not the host's but a fresh empty one
+  // at its path, on one disk with /tmp (limits.disk), gone with the run.
+  bool private_directory = false;
   // Standard input: these bytes, from a sealed memory file (no path leads
   // to them); else the file stdin_file names ("" for /dev/null).
   std::optional<std::string> stdin_bytes;
@@ -74,7 +96,7 @@ struct Outcome {
     kExited,          // `status` is the exit status
     kSignaled,        // `signal` ended it
     kCpuLimit,        // killed: the run's CPU time reached limits.cpu_seconds
-    kMemoryLimit,     // killed: the run's resident memory passed limits.resident
+    kMemoryLimit,     // killed: the run's memory passed limits.resident (its group's OOM kill)
     kWallTimeout,     // killed: the wall-clock limit ran out
     kOutputExceeded,  // killed: standard output went past its limit
     kCancelled,       // killed: cancel_fd became readable
@@ -85,15 +107,20 @@ struct Outcome {
   int signal = 0;
   double cpu_seconds = 0;      // user + system, of every process of the run that the launcher accounts
   double wall_seconds = 0;     // monotonic clock, start to end
-  std::uint64_t peak_kib = 0;  // largest resident set (sealed: of all processes together, sampled)
+  std::uint64_t peak_kib = 0;  // largest memory of the run: its group's peak, else resident sets (sealed: summed)
+  std::uint64_t peak_address_space_kib = 0;  // largest address space of one process, sampled
+  bool disk_full = false;                    // a private directory's disk had (next to) no room left at the end
+  Accounting accounting = Accounting::kSampling;
   std::string out, err;
   std::string error;  // for kNotStarted and kRunnerFailed
 };
 
-// Runs `request` to its end, through the launcher. Before returning, every
-// process the program started is killed: sealed, with its PID namespace;
-// contained, with its process group and, since this process makes itself a
-// subreaper, any descendant that left the group and was handed to it.
+// Runs `request` to its end, through the launcher, in a control group of
+// its own where accounting() has them. Before returning, every process the
+// program started is killed: with its group; sealed, with its PID
+// namespace; contained, with its process group and any descendant that
+// left it (the launcher, and this process, are subreapers). Should this
+// process die, the launcher kills the run all the same.
 // Constraints: argv non-empty; limits.stdout_bytes >= 1. Safe to call from
 // several threads at once, each of which must outlive its calls (the
 // launcher ends with the thread that started it).

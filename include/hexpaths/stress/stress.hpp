@@ -108,12 +108,43 @@ struct Shrunk {
 // as trying them in order would.
 using FirstFailing = std::function<std::size_t(const std::vector<Case>& steps)>;
 
-// Shrinks the failing case k: takes the first of shrink_steps that still
-// fails, and again from there, until none does. The result is a case none
-// of whose steps fails; every step decreases shrink_size, so at most
-// shrink_size(k) steps are taken. Constraints: is_inside(k).
+// The order of smallness of counterexamples: true when x's grid has fewer
+// cells than y's, or as many and a smaller n + m. Complexity: O(1).
+bool smaller_grid(const Case& x, const Case& y);
+
+// Grids up to this side are tried whole when shrinking.
+inline constexpr std::int64_t kSmallGridSide = 3;
+
+// Every case of every grid of at most kSmallGridSide rows and columns
+// that is smaller_grid than `than`, smallest first (then by rows and the
+// cells): at most 196 cases, all 196 when `than` is larger than 3 × 3.
+// Complexity: O(1).
+std::vector<Case> small_grid_cases(const Case& than);
+
+// The most pattern_moves returns.
+inline constexpr std::size_t kPatternMoves = 200;
+
+// k's pattern in smaller grids: every grid of up to 100 rows and columns
+// (the task's bounds) with m of k's parity, smaller_grid than k's and larger than
+// kSmallGridSide on some side, holding k's ends each as far from the same
+// edge as in k (the nearer one; a column counted from the right keeps its
+// parity, as m does). Those with k's n or k's m, and the smallest of the
+// others of at least two rows and two columns, kPatternMoves in all (or
+// fewer), smallest first.
+// Constraints: is_inside(k). Complexity: O(100^2).
+std::vector<Case> pattern_moves(const Case& k);
+
+// Shrinks the failing case k to the smallest failing case it finds, by
+// smaller_grid: takes the first of shrink_steps that still fails, and
+// again from there, until none does; then the first failing, smallest
+// first, of small_grid_cases, or when none fails of pattern_moves, and
+// when one fails, the steps again from there. The result is a case none
+// of whose steps fails. Every step decreases shrink_size and no case tried
+// after the steps is larger than theirs, so at most 2 * shrink_size(k) + 1
+// rounds of steps are tried, and at most 196 + kPatternMoves other cases.
+// Constraints: is_inside(k).
 // Complexity: O(shrink_size(k)) calls of first_failing, each on at most a
-// few dozen steps.
+// few dozen steps, and two calls on at most 196 and kPatternMoves cases.
 Shrunk shrink(const Case& k, const FirstFailing& first_failing);
 
 // The FirstFailing that tries the steps one by one with `still_fails`.
