@@ -286,7 +286,7 @@ TEST(ShrinkTest, ReachesTheSmallestFailingCase) {
     int shrunk_cases = 0;
     for (std::uint64_t seed = 1; seed <= 4; ++seed)
       for (std::uint64_t i = 0, found = 0; i < 400 && found < 10; ++i) {
-        const Case k = hexpaths::stress::draw_case(seed, i, Bounds{}).k;
+        const Case k = hexpaths::stress::pick_case(seed, i, Bounds{}).k;
         if (!fails(k)) continue;
         ++found, ++shrunk_cases;
         const Case shrunk = hexpaths::stress::shrink(k, hexpaths::stress::one_by_one(fails)).k;
