@@ -18,7 +18,7 @@ cd "$work"
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 direct() { for f in data/*.in; do ./solution <"$f" >/dev/null; done; }
-judged() { "$hexpaths" judge --sandbox "$1" --data data ./solution >/dev/null; }
+judged() { "$hexpaths" judge -j 1 --sandbox "$1" --data data ./solution >/dev/null; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'; }
 rounds="${ROUNDS:-30}"

@@ -72,16 +72,26 @@ int draw(const std::string& file, const std::string& output, Streams io);
 
 struct JudgeOptions {
   judge::SessionOptions session;
-  bool json = false;  // one JSON document instead of the table
+  bool json = false;   // one JSON document instead of the table
+  bool table = false;  // the case × solution table even when wider than the terminal
 };
 
-// Runs judge::judge_session and prints its table of verdicts and times (or
-// JSON) on io.out. Exit status kSuccess when every solution got its
+// Where standard output goes: a terminal (its width in columns) or not,
+// and whether verdicts are coloured there.
+struct Display {
+  bool colour = false;
+  std::size_t width = 0;  // 0: not a terminal (no width to keep to)
+};
+
+// Runs judge::judge_session and prints on io.out its table of verdicts and
+// times (when it fits display.width, or with options.table) and a line per
+// solution, marked as expected or not (or JSON); verdicts in colour with
+// display.colour. Exit status kSuccess when every solution got its
 // expected verdict, kFailed when one did not (or standard output or the
 // scratch directory failed), kJudgeFailed when the judge failed on some
 // build or run, kBadInput for a data set it cannot use, a file that is no
 // solution or runs that cannot be sealed under --sandbox on, kInterrupted.
-int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress);
+int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress, Display display = {});
 
 struct PackageCommand {
   std::string data = ".";  // the data set's directory

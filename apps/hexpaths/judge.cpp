@@ -1,5 +1,6 @@
 // hexpaths judge: the judging session's report as a table of verdicts and
-// times, or as one JSON document.
+// times (where it fits the terminal) and a line per solution, verdicts in
+// colour on a terminal; or as one JSON document.
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
@@ -24,6 +25,40 @@ using judge::Verdict;
 
 double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024; }
 
+// Select Graphic Rendition sequences: AC green; verdicts of a limit
+// (TLE, MLE, OLE) yellow; wrong or failed ones red.
+constexpr const char* kGreen = "\033[32m";
+constexpr const char* kYellow = "\033[33m";
+constexpr const char* kRed = "\033[1;31m";
+constexpr const char* kPlain = "\033[0m";
+
+const char* colour_of(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kAC:
+      return kGreen;
+    case Verdict::kTLE:
+    case Verdict::kMLE:
+    case Verdict::kOLE:
+      return kYellow;
+    default:
+      return kRed;
+  }
+}
+
+// `text` in `colour` when the display has colour.
+std::string painted(const std::string& text, const char* colour, const commands::Display& display) {
+  return display.colour ? colour + text + kPlain : text;
+}
+
+std::string verdict_text(Verdict verdict, const commands::Display& display) {
+  return painted(judge::name(verdict), colour_of(verdict), display);
+}
+
+// `text` (which shows as `shown_width` columns) padded to `width` columns.
+std::string padded(const std::string& text, std::size_t shown_width, std::size_t width) {
+  return text + std::string(width > shown_width ? width - shown_width : 0, ' ');
+}
+
 // Column titles of the table: file names where they tell the solutions
 // apart, else whole paths.
 std::vector<std::string> column_titles(const std::vector<Judged>& judged) {
@@ -36,13 +71,13 @@ std::vector<std::string> column_titles(const std::vector<Judged>& judged) {
   return titles;
 }
 
-// ", expected X" when the verdict is not the expected one; a note when it
-// is expected only as RTE stands for MLE.
-std::string expectation(const Judged& j) {
-  if (j.verdict == j.solution.expected) return "";
+// The mark of a summary line: ", as expected", with a note when MLE stands
+// for an expected RTE; else ", expected X".
+std::string expectation(const Judged& j, const commands::Display& display) {
+  if (j.verdict == j.solution.expected) return painted(", as expected", kGreen, display);
   if (judge::as_expected(j.verdict, j.solution.expected))
-    return ", expected RTE: accepted, as judges report running out of memory as a run-time error";
-  return fmt::format(", expected {}", judge::name(j.solution.expected));
+    return painted(", as expected: RTE, as judges report running out of memory as a run-time error", kGreen, display);
+  return painted(fmt::format(", expected {}", judge::name(j.solution.expected)), kRed, display);
 }
 
 // "; sample AC, secret WA" for a package's two groups, else "".
@@ -50,7 +85,7 @@ std::string group_verdicts(const std::vector<GroupCase>& cases, const Judged& j)
   std::string text;
   for (const char* group : kPackageGroups) {
     std::vector<CaseResult> results;
-    for (std::size_t c = 0; c < cases.size(); ++c)
+    for (std::size_t c = 0; c < j.cases.size(); ++c)
       if (cases[c].group == group) results.push_back(j.cases[c]);
     if (!results.empty())
       text += fmt::format("{} {} {}", text.empty() ? ";" : ",", group, judge::name(judge::solution_verdict(results)));
@@ -58,32 +93,51 @@ std::string group_verdicts(const std::vector<GroupCase>& cases, const Judged& j)
   return text;
 }
 
-void print_table(const judge::SessionReport& report, std::ostream& out) {
+// The case × solution table, a verdict and CPU time a cell ("-" for a
+// case not run); nothing when it is wider than the terminal, unless asked.
+void print_table(const judge::SessionReport& report, const commands::Display& display, bool always, std::ostream& out) {
   const std::vector<GroupCase>& cases = report.cases;
   const std::vector<Judged>& judged = report.judged;
   std::size_t name_width = 4;
   for (const GroupCase& c : cases) name_width = std::max(name_width, c.shown_name().size());
   const std::vector<std::string> titles = column_titles(judged);
   std::vector<std::size_t> widths;
-  for (const std::string& title : titles) widths.push_back(std::max<std::size_t>(8, title.size()));
+  std::size_t table_width = name_width;
+  for (const std::string& title : titles) {
+    widths.push_back(std::max<std::size_t>(8, title.size()));
+    table_width += 2 + widths.back();
+  }
+  if (!always && display.width != 0 && table_width > display.width) return;
   std::string header = fmt::format("{:<{}}", "case", name_width);
   for (std::size_t s = 0; s < judged.size(); ++s) header += fmt::format("  {:<{}}", titles[s], widths[s]);
   out << header.substr(0, header.find_last_not_of(' ') + 1) << '\n';
   for (std::size_t c = 0; c < cases.size(); ++c) {
     std::string row = fmt::format("{:<{}}", cases[c].shown_name(), name_width);
     for (std::size_t s = 0; s < judged.size(); ++s) {
-      const std::string cell =
-          judged[s].cases.empty()
-              ? std::string(judge::name(judged[s].verdict))
-              : fmt::format("{} {:.2f}", judge::name(judged[s].cases[c].verdict), judged[s].cases[c].cpu_seconds);
-      row += fmt::format("  {:<{}}", cell, widths[s]);
+      const Judged& j = judged[s];
+      std::string cell = "-", shown_cell = cell;
+      if (j.cases.empty()) {
+        shown_cell = judge::name(j.verdict);
+        cell = verdict_text(j.verdict, display);
+      } else if (c < j.cases.size()) {
+        const std::string time = fmt::format(" {:.2f}", j.cases[c].cpu_seconds);
+        shown_cell = judge::name(j.cases[c].verdict) + time;
+        cell = verdict_text(j.cases[c].verdict, display) + time;
+      }
+      row += "  " + padded(cell, shown_cell.size(), widths[s]);
     }
     out << row.substr(0, row.find_last_not_of(' ') + 1) << '\n';
   }
   out << '\n';
-  for (const Judged& j : judged) {
+}
+
+// A line per solution: its verdict, times and mark, and the case that
+// decided a verdict other than AC (or the compiler's first lines).
+void print_summary(const judge::SessionReport& report, const commands::Display& display, std::ostream& out) {
+  const std::vector<GroupCase>& cases = report.cases;
+  for (const Judged& j : report.judged) {
     if (j.cases.empty()) {
-      fmt::print(out, "{}: {}{}\n{}", shown(j.solution.path), judge::name(j.verdict), expectation(j),
+      fmt::print(out, "{}: {}{}\n{}", shown(j.solution.path), verdict_text(j.verdict, display), expectation(j, display),
                  first_lines(j.build_output, 10, "  "));
       continue;
     }
@@ -91,11 +145,11 @@ void print_table(const judge::SessionReport& report, std::ostream& out) {
     std::uint64_t peak = 0;
     for (const CaseResult& c : j.cases) peak = std::max(peak, c.peak_kib);
     fmt::print(out, "{}: {}{}, slowest {:.2f} s (case {}), peak {:.1f} MiB{}\n", shown(j.solution.path),
-               judge::name(j.verdict), group_verdicts(cases, j), j.cases[slowest].cpu_seconds,
-               cases[slowest].shown_name(), mib(peak), expectation(j));
-    for (std::size_t c = 0; c < cases.size(); ++c) {
+               verdict_text(j.verdict, display), group_verdicts(cases, j), j.cases[slowest].cpu_seconds,
+               cases[slowest].shown_name(), mib(peak), expectation(j, display));
+    for (std::size_t c = 0; c < j.cases.size(); ++c) {
       if (j.cases[c].verdict == Verdict::kAC) continue;
-      fmt::print(out, "  case {}: {}: {}\n", cases[c].shown_name(), judge::name(j.cases[c].verdict),
+      fmt::print(out, "  case {}: {}: {}\n", cases[c].shown_name(), verdict_text(j.cases[c].verdict, display),
                  shown(j.cases[c].detail));
       out << first_lines(j.cases[c].error_output, 5, "    ");
       break;
@@ -150,7 +204,7 @@ void print_json(const JudgeOptions& options, const judge::SessionReport& report,
 
 }  // namespace
 
-int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress) {
+int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress, Display display) {
   bool progress_shown = false;
   judge::SessionObserver observer;
   observer.warn = [&](const std::string& warning) { io.err << "hexpaths: " << warning << '\n'; };
@@ -164,8 +218,10 @@ int judge_solutions(const JudgeOptions& options, Streams io, bool show_progress)
   if (!report) return fail(io, report.failure());
   if (options.json)
     print_json(options, *report, io.out);
-  else
-    print_table(*report, io.out);
+  else {
+    print_table(*report, display, options.table, io.out);
+    print_summary(*report, display, io.out);
+  }
   return finish(io, judge::outcome(*report));
 }
 

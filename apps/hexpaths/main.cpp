@@ -3,6 +3,7 @@
 // for judges. Wiring only: each subcommand's options are declared in a
 // function of its own and handed to its command (commands.hpp), whose
 // status comes from the one table there.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "commands.hpp"
 #include "hexpaths/cases/shown.hpp"
 #include "hexpaths/package/statement.hpp"
+#include "hexpaths/run/parallel.hpp"
 
 namespace {
 
@@ -84,6 +87,19 @@ CLI::Validator whole_number_up_to_2_64(const std::string& what) {
         return !text.empty() && error == std::errc() && at == end ? std::string() : what;
       },
       "NUMBER");
+}
+
+// Standard output as the judge's report sees it: colour only on a terminal,
+// where NO_COLOR is unset or empty and TERM is not "dumb"; the terminal's
+// width, 80 columns where it does not tell.
+commands::Display display_of_stdout() {
+  if (::isatty(STDOUT_FILENO) != 1) return {};
+  const char* no_colour = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  winsize size{};
+  const bool sized = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+  return {(no_colour == nullptr || *no_colour == '\0') && !(term != nullptr && std::strcmp(term, "dumb") == 0),
+          sized ? size.ws_col : std::size_t{80}};
 }
 
 std::vector<std::string> expectable_names() {
@@ -172,8 +188,11 @@ Subcommand add_judge(CLI::App& app) {
   auto parsed = std::make_shared<Parsed>();
   judge::SessionOptions& session = parsed->options.session;
   CLI::App* command = app.add_subcommand("judge", "Run solutions on every case of a data set and judge them.");
+  // One run a CPU pair: each run has a CPU to itself, so its times stay
+  // near what a judge measures.
+  parsed->run.jobs = hexpaths::run::default_jobs();
   add_run_options(command, parsed->run,
-                  "Solution files (.cpp, .cc, .cxx, .c, .py or executables) or directories of them; a folder "
+                  "Solution files (.cpp, .cc, .cxx, .c, .java, .py or executables) or directories of them; a folder "
                   "named accepted, wrong_answer, time_limit_exceeded, run_time_error, memory_limit_exceeded or "
                   "output_limit_exceeded names the verdict its solutions expect.");
   command
@@ -194,6 +213,16 @@ Subcommand add_judge(CLI::App& app) {
                    "are reported.")
       ->capture_default_str()
       ->check(finite_in(1, true, 100, "a number from 1 to 100"));
+  command->add_flag("--all", session.all,
+                    "Run every case; by default a solution stops at its first case that is not AC, which decides "
+                    "its verdict.");
+  command
+      ->add_option("--cases", session.case_patterns,
+                   "Run only the cases whose name (NAME, or sample/NAME and secret/NAME in a package) matches this "
+                   "shell pattern (* ? [...], * matching / too); may be given more than once.")
+      ->allow_extra_args(false);
+  command->add_flag("--table", parsed->options.table,
+                    "Print the case × solution table even when wider than the terminal.");
   command->add_flag("--json", parsed->options.json, "Print one JSON document instead of the table.");
   command->footer(
       "Exit status: 0 every solution got its expected verdict; 1 one did not, or standard output or the "
@@ -206,7 +235,7 @@ Subcommand add_judge(CLI::App& app) {
             session.sandbox = sandbox_of(parsed->run.sandbox);
             session.jobs = parsed->run.jobs;
             session.expected = *judge::parse_verdict(parsed->expect);
-            return commands::judge_solutions(parsed->options, io, progress);
+            return commands::judge_solutions(parsed->options, io, progress, display_of_stdout());
           }};
 }
 
@@ -220,7 +249,7 @@ Subcommand add_stress(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "stress", "Run solutions on many random cases; shrink the first case each one fails on to a small one.");
   add_run_options(command, parsed->run,
-                  "Solution files (.cpp, .cc, .cxx, .c, .py or executables) or directories of them.");
+                  "Solution files (.cpp, .cc, .cxx, .c, .java, .py or executables) or directories of them.");
   command->add_option("--cases", session.cases, "Random cases a solution.")
       ->capture_default_str()
       ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000'000}));

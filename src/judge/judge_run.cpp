@@ -46,15 +46,36 @@ std::optional<JudgedRun> run_and_judge(const Program& program, const std::string
     run::remove_tree(directory);
     return outcome;
   };
-  const run::Request request = case_request(program.argv, program.directory, input, directory, limits, setting);
+  std::vector<std::string> argv = program.argv;
+  if (program.jvm) {
+    const std::vector<std::string> options = jvm_options(limits);
+    argv.insert(argv.begin() + 1, options.begin(), options.end());
+  }
+  run::Request request = case_request(argv, program.directory, input, directory, limits, setting);
+  // A JVM reserves far more address space than it uses (heap, class space,
+  // code cache): only its resident memory is capped, and its heap by -Xmx.
+  if (program.jvm) request.limits.address_space = 0;
+  const auto judged = [&](run::Outcome& outcome, const run::Outcome* probe, std::uint64_t first_written) {
+    JudgedRun result{decide(outcome, limits, answer, probe, first_written), outcome.end, std::move(outcome.out)};
+    CaseResult& decided = result.result;
+    // The JVM's heap is capped at the memory limit (-Xmx): running out of
+    // it is running out of memory, whatever the program does after.
+    if (program.jvm && decided.verdict == Verdict::kRTE &&
+        decided.error_output.find("java.lang.OutOfMemoryError") != std::string::npos) {
+      decided.verdict = Verdict::kMLE;
+      decided.detail = "java.lang.OutOfMemoryError under -Xmx" + std::to_string(limits.memory_mib) + "m";
+    }
+    decided.error_output = as_given(program, std::move(decided.error_output));
+    return result;
+  };
   run::Outcome outcome = run_once(request);
   if (outcome.end == run::Outcome::kCancelled) return std::nullopt;
   const std::uint64_t first_written = written;
-  if (!needs_memory_probe(outcome, limits))
-    return JudgedRun{decide(outcome, limits, answer, nullptr, first_written), outcome.end, std::move(outcome.out)};
+  // With no address-space limit, a run with room would be the same run.
+  if (program.jvm || !needs_memory_probe(outcome, limits)) return judged(outcome, nullptr, first_written);
   const run::Outcome probe = run_once(memory_probe(request));
   if (probe.end == run::Outcome::kCancelled) return std::nullopt;
-  return JudgedRun{decide(outcome, limits, answer, &probe, first_written), outcome.end, std::move(outcome.out)};
+  return judged(outcome, &probe, first_written);
 }
 
 }  // namespace hexpaths::judge

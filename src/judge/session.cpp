@@ -1,8 +1,11 @@
 // The judging session: builds in parallel, then the solutions × cases
-// matrix in parallel, verdicts, the reruns at the margin, the summary.
+// matrix in parallel (each solution's cases in order, none started past the
+// one that decided its verdict), verdicts, the reruns at the margin, the
+// summary.
 #include "hexpaths/judge/session.hpp"
 
 #include <fmt/format.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,8 +29,9 @@ std::optional<int> suggestion(const std::vector<Judged>& judged) {
   return suggest_time_limit(slowest_accepted);
 }
 
-// Expected-TLE solutions run again with the limit times the margin: the
-// ones that then finish are sensitive to the limit. One warning a solution.
+// Expected-TLE solutions run again with the limit times the margin, on the
+// case that decided their verdict: the ones that then finish it are
+// sensitive to the limit. One warning a solution.
 std::vector<std::string> margin_warnings(const SessionOptions& options, const SessionReport& report,
                                          const std::vector<Program>& programs, const RunSetting& setting,
                                          const std::string& scratch, const run::InterruptWatch& interrupts) {
@@ -36,8 +40,11 @@ std::vector<std::string> margin_warnings(const SessionOptions& options, const Se
   std::vector<std::pair<std::size_t, std::size_t>> reruns;
   for (std::size_t s = 0; s < judged.size(); ++s)
     if (judged[s].solution.expected == Verdict::kTLE && judged[s].verdict == Verdict::kTLE)
-      for (std::size_t c = 0; c < cases.size(); ++c)
-        if (judged[s].cases[c].verdict == Verdict::kTLE) reruns.emplace_back(s, c);
+      for (std::size_t c = 0; c < judged[s].cases.size(); ++c)
+        if (judged[s].cases[c].verdict == Verdict::kTLE) {
+          reruns.emplace_back(s, c);
+          break;
+        }
   Limits generous = options.limits;
   generous.time_seconds = std::min(options.limits.time_seconds * options.margin, kMaxTimeSeconds);
   std::vector<std::optional<JudgedRun>> results(reruns.size());
@@ -48,11 +55,9 @@ std::vector<std::string> margin_warnings(const SessionOptions& options, const Se
                                scratch + "/rerun" + std::to_string(r));
   });
   std::vector<std::string> warnings;
-  std::vector<bool> warned(judged.size());
   for (std::size_t r = 0; r < reruns.size(); ++r) {
     const auto [s, c] = reruns[r];
-    if (warned[s] || !results[r] || results[r]->result.verdict == Verdict::kTLE) continue;
-    warned[s] = true;
+    if (!results[r] || results[r]->result.verdict == Verdict::kTLE) continue;
     warnings.push_back(fmt::format(
         "warning: {} is expected to be TLE, but with the limit times {:g} ({:g} s) it finished case {} in {:.2f} s: "
         "it is sensitive to the time limit",
@@ -80,13 +85,35 @@ std::optional<FailureKind> outcome(const SessionReport& report) {
 
 Result<std::vector<Solution>> solutions_named(const std::vector<std::string>& arguments, Verdict expected,
                                               const Warn& warn) {
-  auto found = find_solutions(arguments, expected, [&](const std::string& link) {
-    warn("warning: " + shown(link) + ": a symbolic link that leads out of its folder; passed over");
-  });
+  std::vector<std::string> skipped;
+  auto found = find_solutions(
+      arguments, expected,
+      [&](const std::string& link) {
+        warn("warning: " + shown(link) + ": a symbolic link that leads out of its folder; passed over");
+      },
+      &skipped);
   if (const auto* error = std::get_if<std::string>(&found)) return Failure{FailureKind::kUsage, shown(*error)};
+  for (const std::string& line : skipped) warn(shown(line));
   auto& solutions = std::get<std::vector<Solution>>(found);
   if (solutions.empty()) return Failure{FailureKind::kUsage, "no solution files found"};
   return std::move(solutions);
+}
+
+Result<std::vector<GroupCase>> select_cases(std::vector<GroupCase> cases, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) return cases;
+  std::vector<GroupCase> selected;
+  for (GroupCase& c : cases) {
+    const std::string name = c.group.empty() ? c.checked.name : c.group + "/" + c.checked.name;
+    if (std::any_of(patterns.begin(), patterns.end(),
+                    [&](const std::string& pattern) { return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0; }))
+      selected.push_back(std::move(c));
+  }
+  if (selected.empty()) {
+    std::string listed;
+    for (const std::string& pattern : patterns) listed += (listed.empty() ? "" : ", ") + pattern;
+    return Failure{FailureKind::kUsage, "no case matches " + shown(listed)};
+  }
+  return selected;
 }
 
 Result<SessionReport> judge_session(const SessionOptions& options, const SessionObserver& observer) {
@@ -96,7 +123,9 @@ Result<SessionReport> judge_session(const SessionOptions& options, const Session
   // The data set is what the solutions are judged against: one the judge
   // cannot use is a mistake in the command, whatever is wrong with it.
   if (!loaded) return Failure{FailureKind::kUsage, loaded.failure().message};
-  report.cases = std::move(*loaded);
+  auto selected = select_cases(std::move(*loaded), options.case_patterns);
+  if (!selected) return selected.failure();
+  report.cases = std::move(*selected);
   const std::vector<GroupCase>& cases = report.cases;
   auto found = solutions_named(options.solutions, options.expected, observer.warn);
   if (!found) return found.failure();
@@ -127,20 +156,35 @@ Result<SessionReport> judge_session(const SessionOptions& options, const Session
     judged[s].cases.resize(cases.size());
     for (std::size_t c = 0; c < cases.size(); ++c) runs.emplace_back(s, c);
   }
+  // Each solution's first case that is not AC, so far: cases after it
+  // cannot change the verdict and are not started (without --all). Runs
+  // are taken in case order, so the cases before it all run.
+  std::vector<std::size_t> deciding(judged.size(), cases.size());
   std::mutex progress_lock;
-  std::size_t done = 0;
+  std::size_t done = 0, total = runs.size();
   run::parallel_for(runs.size(), options.jobs, [&](std::size_t r) {
     if (interrupts.interrupted()) return;
     const auto [s, c] = runs[r];
+    {
+      std::lock_guard lock(progress_lock);
+      if (!options.all && c > deciding[s]) {
+        observer.progress(done, --total);
+        return;
+      }
+    }
     const auto judged_run = run_and_judge(programs[s], cases[c].checked.input, cases[c].checked.answer, options.limits,
                                           setting, scratch + "/run" + std::to_string(r));
     if (!judged_run) return;
     std::lock_guard lock(progress_lock);
     judged[s].cases[c] = judged_run->result;
-    observer.progress(++done, runs.size());
+    if (judged_run->result.verdict != Verdict::kAC) deciding[s] = std::min(deciding[s], c);
+    observer.progress(++done, total);
   });
-  for (Judged& j : judged)
-    if (!j.cases.empty()) j.verdict = solution_verdict(j.cases);
+  for (std::size_t s = 0; s < judged.size(); ++s) {
+    if (judged[s].cases.empty()) continue;
+    if (!options.all && deciding[s] < cases.size()) judged[s].cases.resize(deciding[s] + 1);
+    judged[s].verdict = solution_verdict(judged[s].cases);
+  }
 
   report.warnings = margin_warnings(options, report, programs, setting, scratch, interrupts);
   if (interrupts.interrupted()) return Failure{FailureKind::kInterrupted, "interrupted; every solution stopped"};

@@ -24,8 +24,16 @@ std::optional<Solution::Kind> kind_of(const fs::path& file) {
   if (extension == ".cpp" || extension == ".cc" || extension == ".cxx") return Solution::kCpp;
   if (extension == ".c") return Solution::kC;
   if (extension == ".py") return Solution::kPython;
+  if (extension == ".java") return Solution::kJava;
   if (::access(file.c_str(), X_OK) == 0 && fs::is_regular_file(file)) return Solution::kExecutable;
   return std::nullopt;
+}
+
+// Why a file under a solutions folder is passed over.
+std::string skip_reason(const fs::path& file) {
+  const std::string extension = file.extension().string();
+  if (extension == ".kt" || extension == ".kts") return "skipped: Kotlin sources are not supported";
+  return "skipped: not a C, C++, Java or Python source";
 }
 
 // `path` absolute, with ".", ".." and a trailing slash resolved as written.
@@ -46,12 +54,65 @@ std::optional<Verdict> nearest_verdict(fs::path folder, const fs::path& top) {
 // Where the interpreter lives for every account and inside a sealed root.
 constexpr const char* kPython = "/usr/bin/python3";
 
-// Hands `directory` and what it holds to `owner`; errors are the caller's to see later.
+// Hands `directory` and all it holds (javac and py_compile write below it)
+// to `owner`; errors are the caller's to see later.
 void hand_over(const fs::path& directory, uid_t uid, gid_t gid) {
   [[maybe_unused]] int ignored = ::chown(directory.c_str(), uid, gid);
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error))
-    ignored = ::lchown(entry.path().c_str(), uid, gid);
+  for (fs::recursive_directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+    ignored = ::lchown(it->path().c_str(), uid, gid);
+}
+
+// The build of `solution`'s copy: the compiler's arguments, where the
+// program it makes is, and how that program runs.
+struct BuildPlan {
+  std::vector<std::string> argv;  // empty: nothing to build
+  std::vector<std::string> run;   // the program's argv once built
+  bool jvm = false;
+};
+
+// How `solution`'s copy `copy` in `build_dir` is built; fails with the
+// reason when a tool is not installed.
+std::variant<BuildPlan, std::string> plan_build(const Solution& solution, const std::string& copy,
+                                                const std::string& build_dir) {
+  constexpr const char* kJdk = "a JDK (Debian: default-jdk-headless)";
+  const auto missing = [](const char* tool, const char* package) {
+    return std::string(tool) + " not found" + (package != nullptr ? std::string(": install ") + package : "");
+  };
+  switch (solution.kind) {
+    case Solution::kCpp:
+    case Solution::kC: {
+      const char* tool = solution.kind == Solution::kCpp ? "g++" : "gcc";
+      const std::string path = run::find_program(tool);
+      if (path.empty()) return missing(tool, nullptr);
+      const std::string executable = copy + ".bin";
+      return BuildPlan{solution.kind == Solution::kCpp
+                           ? std::vector<std::string>{path, "-O2", "-std=gnu++20", "-o", executable, copy}
+                           : std::vector<std::string>{path, "-O2", "-o", executable, copy, "-lm"},
+                       {executable}};
+    }
+    case Solution::kPython:
+      if (::access(kPython, X_OK) != 0) return std::string(kPython) + " not found";
+      // Checked now so that a syntax error is a failed build, as judges
+      // report it, rather than a run-time error on every case.
+      return BuildPlan{{kPython, "-m", "py_compile", copy}, {kPython, copy}};
+    case Solution::kJava: {
+      const std::string javac = run::find_program("javac"), java = run::find_program("java");
+      if (javac.empty()) return missing("javac", kJdk);
+      if (java.empty()) return missing("java", kJdk);
+      return BuildPlan{{javac, "-J-XX:+UseSerialGC", "-J-XX:-UsePerfData", "-encoding", "UTF-8", "-d", build_dir, copy},
+                       {java, "-cp", build_dir, fs::path(copy).stem().string()},
+                       true};
+    }
+    case Solution::kExecutable:
+      break;
+  }
+  return BuildPlan{{}, {copy}};
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
 }
 
 // Whether `path` (canonical) is `folder` (canonical) or lies below it.
@@ -109,7 +170,8 @@ std::string copy_as(const std::string& source, const std::string& copy, mode_t m
 }  // namespace
 
 std::variant<std::vector<Solution>, std::string> find_solutions(const std::vector<std::string>& arguments,
-                                                                Verdict expected, const RefusedLink& refused) {
+                                                                Verdict expected, const RefusedLink& refused,
+                                                                std::vector<std::string>* skipped) {
   std::vector<Solution> solutions;
   for (const std::string& argument : arguments) {
     std::error_code error;
@@ -137,9 +199,11 @@ std::variant<std::vector<Solution>, std::string> find_solutions(const std::vecto
         if (const auto kind = kind_of(file))
           solutions.push_back(
               {*kind, file.string(), nearest_verdict(normalized(file).parent_path(), top).value_or(expected)});
+        else if (skipped != nullptr)
+          skipped->push_back(file.string() + ": " + skip_reason(file));
     } else if (fs::is_regular_file(status)) {
       const auto kind = kind_of(argument);
-      if (!kind) return argument + ": not a C, C++ or Python source, nor an executable file";
+      if (!kind) return argument + ": not a C, C++, Java or Python source, nor an executable file";
       solutions.push_back(
           {*kind, argument, nearest_verdict(normalized(argument).parent_path(), {}).value_or(expected)});
     } else {
@@ -147,6 +211,16 @@ std::variant<std::vector<Solution>, std::string> find_solutions(const std::vecto
     }
   }
   return solutions;
+}
+
+std::string as_given(const Program& program, std::string messages) {
+  if (!program.copy.empty()) replace_all(messages, program.copy, program.source);
+  return messages;
+}
+
+std::vector<std::string> jvm_options(const Limits& limits) {
+  return {"-Xmx" + std::to_string(limits.memory_mib) + "m", "-Xss" + std::to_string(stack_mib_of(limits)) + "m",
+          "-XX:+UseSerialGC", "-XX:-UsePerfData"};
 }
 
 Program prepare(const Solution& solution, const std::string& build_dir, const RunSetting& setting) {
@@ -162,47 +236,46 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
     lease.emplace(setting.accounts->acquire());
     account = lease->account();
   }
+  program.copy = copy;
+  program.source = solution.path;
   // A source that cannot be copied, a missing compiler or interpreter, a
   // build that cannot be started: the judge's environment fails, not the
-  // solution (JE).
-  const bool compiled = solution.kind == Solution::kCpp || solution.kind == Solution::kC;
+  // solution (JE). A source that only its compiler reads stays the
+  // account's alone.
+  const bool compiled =
+      solution.kind == Solution::kCpp || solution.kind == Solution::kC || solution.kind == Solution::kJava;
   if (const std::string error = copy_as(solution.path, copy, compiled ? 0600 : 0700, account); !error.empty()) {
     program.judge_failed = true;
     program.build_output =
         "cannot copy " + solution.path + ": " + error + (account ? " (solutions are read as the runs' account)" : "");
     return program;
   }
-  if (solution.kind == Solution::kPython && ::access(kPython, X_OK) != 0) {
+  auto planned = plan_build(solution, copy, build_dir);
+  if (const auto* missing = std::get_if<std::string>(&planned)) {
     program.judge_failed = true;
-    program.build_output = std::string(kPython) + " not found";
+    program.build_output = *missing;
     return program;
   }
-  if (!compiled) {
+  BuildPlan& plan = std::get<BuildPlan>(planned);
+  program.jvm = plan.jvm;
+  if (plan.argv.empty()) {
     // Every run's account runs it; none may change it.
     [[maybe_unused]] const int ignored = ::lchown(copy.c_str(), ::geteuid(), ::getegid());
-    ::chmod(copy.c_str(), solution.kind == Solution::kPython ? 0644 : 0755);
-    program.argv =
-        solution.kind == Solution::kPython ? std::vector<std::string>{kPython, copy} : std::vector<std::string>{copy};
+    ::chmod(copy.c_str(), 0755);
+    program.argv = std::move(plan.run);
     return program;
   }
 
-  const std::string executable = copy + ".bin";
-  const bool cpp = solution.kind == Solution::kCpp;
   run::Request build;
   build.launcher = run::default_launcher();
-  const std::string compiler = run::find_program(cpp ? "g++" : "gcc");
-  if (compiler.empty()) {
-    program.judge_failed = true;
-    program.build_output = std::string(cpp ? "g++" : "gcc") + " not found";
-    return program;
-  }
-  build.argv = cpp ? std::vector<std::string>{compiler, "-O2", "-std=gnu++20", "-o", executable, copy}
-                   : std::vector<std::string>{compiler, "-O2", "-o", executable, copy, "-lm"};
+  build.argv = std::move(plan.argv);
   build.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "HOME=" + build_dir, "TMPDIR=" + build_dir};
   build.directory = build_dir;
   build.limits.cpu_seconds = kBuildCpuSeconds;
   build.limits.wall_seconds = kBuildWallSeconds;
-  build.limits.address_space = kBuildMemoryBytes;
+  // A JVM reserves far more address space than it uses; its resident
+  // memory is still capped.
+  build.limits.address_space = plan.jvm ? 0 : kBuildMemoryBytes;
   build.limits.resident = kBuildMemoryBytes;
   build.limits.file_size = kBuildFileBytes;
   build.limits.processes = kProcesses;
@@ -218,7 +291,9 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
   // Every run's account runs the program; none may change it.
   ::chmod(build_dir.c_str(), 0711);
   if (outcome.end == run::Outcome::kExited && outcome.status == 0) {
-    program.argv = {executable};
+    // A checked Python file is run as it is, by every run's account.
+    if (solution.kind == Solution::kPython) ::chmod(copy.c_str(), 0644);
+    program.argv = std::move(plan.run);
     return program;
   }
   switch (outcome.end) {
@@ -238,7 +313,7 @@ Program prepare(const Solution& solution, const std::string& build_dir, const Ru
       program.build_output = "the compiler ran out of memory";
       break;
     default:
-      program.build_output = outcome.err + outcome.out;
+      program.build_output = as_given(program, outcome.err + outcome.out);
   }
   return program;
 }

@@ -3,6 +3,8 @@
 // every smaller one first.
 #include "hexpaths/run/parallel.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -35,6 +37,15 @@ std::size_t first_true(std::size_t count, int jobs, const std::function<bool(std
   worker();
   for (std::thread& thread : threads) thread.join();
   return first;
+}
+
+int default_jobs() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cpus = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                       ? CPU_COUNT(&allowed)
+                       : static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, cpus / 2);
 }
 
 }  // namespace hexpaths::run

@@ -114,13 +114,13 @@ TEST_F(EdgeCasesCommandTest, WritesEveryPairAndNothingElse) {
 }
 
 // The first case, in case order, that rejects each solution, by hexpaths
-// judge --json on `data`: among every case, and among the numbered ones
+// judge --all --json on `data`: among every case, and among the numbered ones
 // alone (hexgen's twenty); nothing for a solution those cases all accept.
 using Rejected = std::map<std::string, std::optional<std::string>>;
 std::pair<Rejected, Rejected> first_rejections(const TempDir& base, const std::string& data) {
   fs::create_directories(base.path() / "capture");
   const RunResult result =
-      run_shell("'" HEXPATHS_PATH "' judge -j 2 --json --data " + data + " '" BUILT_SUBMISSIONS "'", base.path(),
+      run_shell("'" HEXPATHS_PATH "' judge -j 2 --all --json --data " + data + " '" BUILT_SUBMISSIONS "'", base.path(),
                 base.path() / "capture");
   EXPECT_NE(result.out, "") << result.err;
   Rejected all, numbered;

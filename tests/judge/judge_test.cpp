@@ -362,18 +362,22 @@ TEST_F(JudgeCommandTest, RunsOutOfMemoryInEveryCommonWayAsMLE) {
 }
 
 // Runs `command` with sh under a new pseudo-terminal, its controlling
-// terminal; returns its exit status.
-int run_in_terminal(const std::string& command) {
+// terminal, `columns` wide (0: the size unset); returns its exit status and
+// keeps what it wrote there in `output`, when given.
+int run_in_terminal(const std::string& command, std::string* output = nullptr, unsigned short columns = 0) {
   int terminal = -1;
-  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, columns == 0 ? nullptr : &size);
   if (child == 0) {
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   if (child < 0) return -1;
   char buffer[256];
-  while (::read(terminal, buffer, sizeof buffer) > 0) {
-  }
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+    if (output != nullptr) output->append(buffer, static_cast<std::size_t>(got));
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(terminal);
@@ -748,19 +752,153 @@ TEST_F(JudgeCommandTest, TableNamesFirstFailingCaseAndSuggestsATimeLimit) {
   place("sol", {"accepted.cpp", "wrong.cpp", "compile_error.cpp"});
   const RunResult result = judge("--data data sol/accepted.cpp sol/wrong.cpp sol/compile_error.cpp");
   EXPECT_EQ(result.status, 1) << result.err;
+  // wrong.cpp stops at case 1, which decides its verdict; the compiler's
+  // messages name the file as given, not the judge's copy.
   const std::regex expected(
       "case  accepted.cpp  wrong.cpp  compile_error.cpp\n"
       "1     AC [0-9.]+       WA [0-9.]+    CE\n"
-      "02    AC [0-9.]+       WA [0-9.]+    CE\n"
+      "02    AC [0-9.]+       -          CE\n"
       "\n"
-      "sol/accepted.cpp: AC, slowest [0-9.]+ s \\(case (1|02)\\), peak [0-9.]+ MiB\n"
-      "sol/wrong.cpp: WA, slowest [0-9.]+ s \\(case (1|02)\\), peak [0-9.]+ MiB, expected AC\n"
+      "sol/accepted.cpp: AC, slowest [0-9.]+ s \\(case (1|02)\\), peak [0-9.]+ MiB, as expected\n"
+      "sol/wrong.cpp: WA, slowest [0-9.]+ s \\(case 1\\), peak [0-9.]+ MiB, expected AC\n"
       "  case 1: WA: expected 580, found 1\n"
       "sol/compile_error.cpp: CE, expected AC\n"
-      "(  .*\n)+"
+      "  sol/compile_error.cpp:.*\n"
+      "(  .*\n)*"
       "time limit suggestion: 1 s\n");
   EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
-  EXPECT_NE(result.out.find("undeclared_name"), std::string::npos);  // the compiler's first lines
+  EXPECT_TRUE(std::regex_search(result.out, std::regex("sol/compile_error.cpp:2:[0-9]+: error: .*undeclared_name")))
+      << result.out;
+  EXPECT_EQ(result.out.find("hexpaths-judge-"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("\033["), std::string::npos);  // no colour into a pipe
+}
+
+// A solution stops at the case that decides its verdict, as judges stop
+// there: a loop is judged on its first case of six, not on all of them
+// (which --all asks for); an expected-TLE one is run again at the margin
+// on that case alone.
+TEST_F(JudgeCommandTest, StopsEachSolutionAtTheCaseThatDecidesIt) {
+  for (const char* name : {"03", "04", "05", "06"}) {
+    write_text(base_ / ("data/" + std::string(name) + ".in"), "2 2\n1 1 2 2\n");
+    write_text(base_ / ("data/" + std::string(name) + ".out"), "3\n");
+  }
+  place("sol", {"cpu_loop.cpp", "accepted.py"});
+  const auto cases_run = [](const nlohmann::json& document) {
+    std::map<std::string, std::size_t> runs;
+    for (const auto& solution : document["solutions"]) runs[solution["path"]] = solution["cases"].size();
+    return runs;
+  };
+  const RunResult stopped = judge("--data data --time-limit 0.2 -j 2 --json sol");
+  EXPECT_EQ(stopped.status, 1) << stopped.err;
+  const auto first = nlohmann::json::parse(stopped.out);
+  EXPECT_EQ(cases_run(first), (std::map<std::string, std::size_t>{{"sol/accepted.py", 6}, {"sol/cpu_loop.cpp", 1}}));
+  EXPECT_EQ(verdicts_of(first)["sol/cpu_loop.cpp"], "TLE");
+
+  const RunResult all = judge("--data data --time-limit 0.2 -j 2 --json --all sol");
+  EXPECT_EQ(cases_run(nlohmann::json::parse(all.out)),
+            (std::map<std::string, std::size_t>{{"sol/accepted.py", 6}, {"sol/cpu_loop.cpp", 6}}));
+
+  // In the table, the cases not run show as "-".
+  const RunResult table = judge("--data data --time-limit 0.2 sol/cpu_loop.cpp");
+  EXPECT_TRUE(std::regex_search(table.out, std::regex("\n1     TLE [0-9.]+\n02    -\n"))) << table.out;
+}
+
+// --cases runs the cases whose names match a shell pattern, with their
+// group in a package; a pattern matching none is refused.
+TEST_F(JudgeCommandTest, RunsTheCasesAPatternSelects) {
+  fs::create_directories(base_.path() / "pkg/data/sample");
+  fs::create_directories(base_.path() / "pkg/data/secret");
+  for (const char* group : {"sample", "secret"})
+    for (const char* name : {"01", "02"}) {
+      write_text(base_ / ("pkg/data/" + std::string(group) + "/" + name + ".in"), "2 2\n1 1 2 2\n");
+      write_text(base_ / ("pkg/data/" + std::string(group) + "/" + name + ".ans"), "3\n");
+    }
+  place("sol", {"accepted.py"});
+  const auto cases_of = [](const RunResult& result) {
+    std::vector<std::string> names;
+    const auto document = nlohmann::json::parse(result.out);
+    for (const auto& run : document["solutions"][0]["cases"])
+      names.push_back(run["group"].get<std::string>() + "/" + run["case"].get<std::string>());
+    return names;
+  };
+  const std::pair<std::string, std::vector<std::string>> table[] = {
+      {"--cases 'secret/*'", {"secret/01", "secret/02"}},
+      {"--cases '*/02'", {"sample/02", "secret/02"}},
+      {"--cases sample/01 --cases 'secret/0[2-9]'", {"sample/01", "secret/02"}},
+      {"--cases '*'", {"sample/01", "sample/02", "secret/01", "secret/02"}},
+  };
+  for (const auto& [args, names] : table) {
+    const RunResult result = judge("--data pkg --json " + args + " sol");
+    EXPECT_EQ(result.status, 0) << args << result.err;
+    EXPECT_EQ(cases_of(result), names) << args;
+  }
+  const RunResult plain = judge("--data data --json --cases 02 sol");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(nlohmann::json::parse(plain.out)["solutions"][0]["cases"].size(), 1u);
+  const RunResult none = judge("--data pkg --cases '02' sol");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "hexpaths: no case matches 02\n");
+}
+
+// Every file of a solutions folder that is not judged is named; Java is
+// built and run, and compile errors (Java, Python syntax) are CE with the
+// messages naming the file as given.
+TEST_F(JudgeCommandTest, JudgesJavaAndPythonAndNamesWhatItSkips) {
+  place("sub/accepted", {"Accepted.java", "accepted.py"});
+  place("sub/broken", {"Broken.java", "syntax_error.py"});
+  write_text(base_ / "sub/accepted/notes.txt", "not a solution\n");
+  write_text(base_ / "sub/accepted/Main.kt", "fun main() {}\n");
+  const RunResult result = judge("--data data --time-limit 10 --json --expect CE sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.err,
+            "hexpaths: sub/accepted/Main.kt: skipped: Kotlin sources are not supported\n"
+            "hexpaths: sub/accepted/notes.txt: skipped: not a C, C++, Java or Python source\n");
+  const auto document = nlohmann::json::parse(result.out);
+  EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"sub/accepted/Accepted.java", "AC"},
+                                                                       {"sub/accepted/accepted.py", "AC"},
+                                                                       {"sub/broken/Broken.java", "CE"},
+                                                                       {"sub/broken/syntax_error.py", "CE"}}));
+  for (const auto& solution : document["solutions"]) {
+    if (solution["verdict"] != "CE") continue;
+    const std::string output = solution["build_output"], path = solution["path"];
+    EXPECT_NE(output.find(path), std::string::npos) << output;
+    EXPECT_EQ(output.find("hexpaths-judge-"), std::string::npos) << output;
+    EXPECT_NE(output.find(path.ends_with(".py") ? "SyntaxError" : "undeclaredName"), std::string::npos) << output;
+  }
+}
+
+// A Java program whose heap fills up (-Xmx is the memory limit) is MLE,
+// however the virtual machine then ends. The time limit leaves a margin of
+// well over three for the virtual machine's start and the 96 MiB touched.
+TEST_F(JudgeCommandTest, AJavaHeapRunningOutIsMLE) {
+  place("sub/memory_limit_exceeded", {"JavaHog.java"});
+  const RunResult result = judge("--data data --time-limit 10 --memory-limit 96 --json sub");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(verdicts_of(nlohmann::json::parse(result.out)),
+            (std::map<std::string, std::string>{{"sub/memory_limit_exceeded/JavaHog.java", "MLE"}}));
+}
+
+// On a terminal verdicts are in colour, unless NO_COLOR is set; the table
+// is left out where the terminal is too narrow for it, unless --table.
+TEST_F(JudgeCommandTest, ColoursVerdictsOnATerminalOnly) {
+  place("sol", {"accepted.cpp", "wrong.cpp"});
+  const std::string command = judge_command("--data data sol") + " 2>/dev/null";
+  std::string coloured, plain, narrow, forced;
+  EXPECT_EQ(run_in_terminal("cd '" + base_.path().string() + "' && " + command, &coloured, 100), 1) << coloured;
+  EXPECT_NE(coloured.find("\033[32mAC\033[0m"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\033[1;31mWA\033[0m"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("case  accepted.cpp"), std::string::npos) << coloured;
+  EXPECT_EQ(run_in_terminal("cd '" + base_.path().string() + "' && NO_COLOR=1 " + command, &plain, 100), 1);
+  EXPECT_EQ(plain.find("\033["), std::string::npos) << plain;
+  EXPECT_NE(plain.find("sol/wrong.cpp: WA, "), std::string::npos) << plain;
+
+  EXPECT_EQ(run_in_terminal("cd '" + base_.path().string() + "' && " + command, &narrow, 20), 1);
+  EXPECT_EQ(narrow.find("case  accepted.cpp"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("case 1: "), std::string::npos) << narrow;
+  EXPECT_EQ(
+      run_in_terminal("cd '" + base_.path().string() + "' && " + judge_command("--data data --table sol"), &forced, 20),
+      1);
+  EXPECT_NE(forced.find("case  accepted.cpp"), std::string::npos) << forced;
 }
 
 TEST_F(JudgeCommandTest, RefusesWhatCannotBeJudged) {
@@ -776,7 +914,7 @@ TEST_F(JudgeCommandTest, RefusesWhatCannotBeJudged) {
       {"--data bad sol",
        "hexpaths: bad: 1.out: wrong answer: expected 580, found 581\n"
        "hexpaths: bad: the data set has 1 failing pair; see hexpaths check\n"},
-      {"--data data notes.txt", "hexpaths: notes.txt: not a C, C++ or Python source, nor an executable file\n"},
+      {"--data data notes.txt", "hexpaths: notes.txt: not a C, C++, Java or Python source, nor an executable file\n"},
       {"--data data missing.cpp", "hexpaths: missing.cpp: No such file or directory\n"},
       {"--data data --expect XX sol", ""},
       {"--data data --time-limit 0 sol", ""},

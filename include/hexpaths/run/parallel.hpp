@@ -22,4 +22,9 @@ void parallel_for(std::size_t count, int jobs, const std::function<void(std::siz
 // past the answer.
 std::size_t first_true(std::size_t count, int jobs, const std::function<bool(std::size_t)>& check);
 
+// Runs at once by default: half the CPUs this process may run on, at least
+// one, so that each run has a CPU to itself and its times stay near what a
+// judge measures. Complexity: O(1).
+int default_jobs();
+
 }  // namespace hexpaths::run
