@@ -564,7 +564,7 @@ TEST_F(PackageTest, StressCaseDrawsAsStressDoes) {
   std::vector<std::uint64_t> seeds = {0, 1, 2, 2090375488, 18446744073709551615u};
   for (std::uint64_t seed = 3; seed < 300; ++seed) seeds.push_back(seed);
   for (const std::uint64_t seed : seeds) {
-    const hexpaths::Case k = hexpaths::stress::draw_case(seed, 0, {}).k;
+    const hexpaths::Case k = hexpaths::stress::pick_case(seed, 0, {}).k;
     const RunResult drawn = run("./stress_case " + std::to_string(seed));
     EXPECT_EQ(drawn.out, hexpaths::input_text(k)) << seed;
     EXPECT_EQ(validate(drawn.out), 42) << seed;
