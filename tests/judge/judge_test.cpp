@@ -512,7 +512,7 @@ TEST_F(JudgeCommandTest, RootRunsEachRunAsAnAccountOfItsOwn) {
   const bool sealing = !hexpaths::run::sealing_unavailable(HEXPATHS_LAUNCH_PATH);
   for (const std::string sandbox : {"on", "off"}) {
     if (sandbox == "on" && !sealing) continue;
-    const RunResult result = judge("--sandbox " + sandbox + " --data data -j 2 --json --expect WA sol");
+    const RunResult result = judge("--sandbox " + sandbox + " --data data -j 2 --all --json --expect WA sol");
     EXPECT_EQ(result.status, 0) << sandbox << result.out << result.err;
     const auto accounts = run_accounts(nlohmann::json::parse(result.out));
     ASSERT_EQ(accounts.size(), 2u) << sandbox << result.out;
@@ -523,7 +523,7 @@ TEST_F(JudgeCommandTest, RootRunsEachRunAsAnAccountOfItsOwn) {
     }
     EXPECT_NE(accounts[0].first, accounts[1].first) << sandbox;
   }
-  const RunResult none = judge("--sandbox none --data data --json --expect WA sol");
+  const RunResult none = judge("--sandbox none --data data --all --json --expect WA sol");
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(nlohmann::json::parse(none.out)["sandbox"], "none");
   EXPECT_EQ(run_accounts(nlohmann::json::parse(none.out)), (std::vector<std::pair<long, long>>{{0, 0}, {0, 0}}));

@@ -657,8 +657,8 @@ TEST_F(PackageTest, StatementShowsTheFirstSamplesPictureAsPdf) {
             std::string::npos);
 }
 
-// A data set with numbered and named cases, one of them an edge case under
-// another name: the numbered ones renumbered first, the named ones keep
+// A data set with numbered and named cases, two of them edge cases under
+// other names: the numbered ones renumbered first, the named ones keep
 // their names in order, then the edge cases it does not hold by name or
 // input, then the random case; check and judge report them by name.
 TEST(PackageNamesTest, NamedCasesKeepTheirNamesInBothFormats) {
@@ -667,7 +667,7 @@ TEST(PackageNamesTest, NamedCasesKeepTheirNamesInBothFormats) {
   const std::pair<std::string, std::string> cases[] = {
       {"3", "5 5\n1 1 5 5\n"},
       {"12", "2 2\n1 1 2 2\n"},
-      {"wide-short", "2 100\n1 1 1 100\n"},
+      {"wide-short", "2 100\n1 1 1 100\n"},   // edge-short-wide's input
       {"my-single-cell", "1 1\n1 1 1 1\n"},   // edge-single-cell's input
       {"edge-equal-ends", "3 3\n2 2 2 2\n"},  // edge-equal-ends' name
   };
@@ -679,7 +679,8 @@ TEST(PackageNamesTest, NamedCasesKeepTheirNamesInBothFormats) {
   }
   std::vector<std::string> expected = {"01", "02", "edge-equal-ends", "my-single-cell", "wide-short"};
   for (const hexpaths::EdgeCase& edge : hexpaths::edge_cases())
-    if (std::string(edge.name) != "edge-single-cell" && std::string(edge.name) != "edge-equal-ends")
+    if (std::string(edge.name) != "edge-single-cell" && std::string(edge.name) != "edge-equal-ends" &&
+        std::string(edge.name) != "edge-short-wide")
       expected.push_back(edge.name);
   expected.push_back("random-stress");
   for (const char* format : {"legacy", "2025-09"}) {
