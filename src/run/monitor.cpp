@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace hexpaths::run::detail {
 namespace {
@@ -34,6 +35,8 @@ struct Sample {
 };
 
 const long kTicks = ::sysconf(_SC_CLK_TCK);
+// The launcher's name as the kernel keeps it (at most 15 characters).
+constexpr std::string_view kLauncherName = "hexpaths-launch";
 const long kPageKib = ::sysconf(_SC_PAGESIZE) / 1024;
 
 // Adds the CPU time and resident set of process `pid` to `sample`; nothing
@@ -64,7 +67,12 @@ void add_process(pid_t pid, Sample& sample) {
   const unsigned long long ticks = field[14] + field[15] + field[16] + field[17];
   sample.cpu_ms += ticks * 1000 / static_cast<unsigned long long>(kTicks);
   sample.resident_kib += field[24] * static_cast<unsigned long long>(kPageKib);
-  sample.largest_vm_kib = std::max<std::uint64_t>(sample.largest_vm_kib, field[23] / 1024);
+  // Between its fork and its execve a program is still a copy of the
+  // launcher, whose address space (a sanitizer's shadow, in a sanitized
+  // build) says nothing of the program's.
+  const char* name = std::strchr(text, '(');
+  if (name == nullptr || std::string_view(name + 1, static_cast<std::size_t>(at - name - 1)) != kLauncherName)
+    sample.largest_vm_kib = std::max<std::uint64_t>(sample.largest_vm_kib, field[23] / 1024);
 }
 
 std::uint64_t milliseconds(const rusage& usage) {
