@@ -13,13 +13,14 @@ cmake --build build -j "$(nproc)" --target hexpaths hexpaths-launch stress_cases
 cases="${CASES:-400}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+chmod 755 "$work" # sealed runs read the solution as their own account
 mkdir "$work/cases"
 build/bench/stress_cases "$cases" 1 "$work/cases"
 g++ -O2 -std=gnu++20 -o "$work/solution" package/submissions/accepted/reference.cpp
 hexpaths="$PWD/build/hexpaths"
+source bench/alternate.sh
 cd "$work"
 
-now_us() { echo "${EPOCHREALTIME/./}"; }
 loop() { for ((i = $1; i <= $2; i += $3)); do ./solution <"cases/$i.in" >/dev/null; done; }
 direct1() { loop 1 "$cases" 1; }
 direct2() { loop 1 "$cases" 2 & loop 2 "$cases" 2 & wait; }
@@ -27,21 +28,14 @@ stress1() { "$hexpaths" stress --cases "$cases" -j 1 ./solution >/dev/null; }
 stress2() { "$hexpaths" stress --cases "$cases" -j 2 ./solution >/dev/null; }
 
 rounds="${ROUNDS:-5}"
-for _ in $(seq "$rounds"); do
-  for run in direct1 stress1 direct2 stress2; do
-    t0=$(now_us); $run; t1=$(now_us)
-    printf '%s ' "$((t1 - t0))"
-  done
-  echo
-done >times
+alternate direct1 stress1 direct2 stress2
 
-median() { cut -d' ' -f"$1" times | sort -n | sed -n "$(((rounds + 1) / 2))p"; }
 names=("direct -j 1" "stress -j 1" "direct -j 2" "stress -j 2")
 for k in 1 2 3 4; do
   median "$k" | awk -v n="$cases" -v name="${names[k - 1]}" \
     '{ printf "%-12s %6.0f cases/s  %6.2f ms a case\n", name, n / ($1 / 1e6), $1 / 1e3 / n }'
 done
 echo "$(median 1) $(median 2) $(median 3) $(median 4)" | awk -v n="$cases" -v r="$rounds" '{
-  printf "stress adds %.2f ms a case at -j 1 and %.2f ms at -j 2; -j 2 runs %.2f times the cases a second of -j 1 ", \
-    ($2 - $1) / 1e3 / n, ($4 - $3) / 1e3 / n, $2 / $4
-  printf "(medians of %d rounds of %d cases)\n", r, n }'
+  printf "stress adds %.2f ms a case at -j 1 (%.2f of the loop'\''s rate) and %.2f ms at -j 2 (%.2f of two loops'\'' rate); ", \
+    ($2 - $1) / 1e3 / n, $1 / $2, ($4 - $3) / 1e3 / n, $3 / $4
+  printf "medians of %d rounds of %d cases\n", r, n }'

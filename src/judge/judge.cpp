@@ -97,10 +97,12 @@ run::Request case_request(const std::vector<std::string>& argv, const std::strin
   const bool sealed = setting.isolation == run::Isolation::kSealed;
   // Contained, the host's /tmp is no place of the run's: what it writes
   // stays where the judge counts it.
-  request.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory, "TMPDIR=" + (sealed ? "/tmp" : directory),
+  const std::string home = sealed ? kSealedDirectory : directory;
+  request.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home, "TMPDIR=" + (sealed ? "/tmp" : directory),
                  "LANG=C.UTF-8"};
-  request.directory = directory;
+  request.directory = home;
   request.private_directory = true;
+  request.keep_worker = true;
   request.stdin_bytes = input;
   request.read_only = {program_dir};
   request.limits.cpu_seconds = limits.time_seconds;

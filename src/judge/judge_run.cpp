@@ -36,14 +36,19 @@ std::optional<JudgedRun> run_and_judge(const Program& program, const std::string
   std::optional<run::AccountPool::Lease> lease;
   if (setting.accounts) lease.emplace(setting.accounts->acquire());
   const auto run_once = [&](run::Request request) {
-    ::mkdir(directory.c_str(), 0700);
+    // Sealed, the run's directory is its own, not this one.
+    const bool contained = request.isolation == run::Isolation::kContained;
+    if (contained) ::mkdir(directory.c_str(), 0700);
     if (lease) {
       request.account = lease->account();
-      [[maybe_unused]] const int ignored = ::chown(directory.c_str(), lease->account().uid, lease->account().gid);
+      if (contained) [[maybe_unused]]
+        const int ignored = ::chown(directory.c_str(), lease->account().uid, lease->account().gid);
     }
     run::Outcome outcome = run::run_process(request);
-    if (request.isolation == run::Isolation::kContained) written = disk_bytes(directory);
-    run::remove_tree(directory);
+    if (contained) {
+      written = disk_bytes(directory);
+      run::remove_tree(directory);
+    }
     return outcome;
   };
   std::vector<std::string> argv = program.argv;

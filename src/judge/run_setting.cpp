@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "hexpaths/cases/shown.hpp"
 #include "hexpaths/run/accounts.hpp"
@@ -68,11 +69,15 @@ Result<RunSetting> choose_run_setting(Sandbox sandbox, const std::string& scratc
                                       const Warn& warn) {
   auto setting = decide_run_setting(sandbox, scratch, jobs, cancel_fd, warn);
   // Said once runs will be made, after what decides how.
-  if (setting && run::accounting() == run::Accounting::kSampling)
-    warn(
-        "warning: runs are sampled, not bounded by control groups (none can be made here, or HEXPATHS_NO_CGROUPS is "
-        "set): System V segments, memfds and files in /tmp do not count as memory, CPU time of a contained run's "
-        "processes that nothing waits for is not counted, and processes are bounded per account, not per run");
+  if (setting && run::accounting() == run::Accounting::kSampling) {
+    // A run with an account or a user namespace of its own still has its
+    // own count of processes; one run as the caller shares the caller's.
+    const bool as_caller = setting->isolation == run::Isolation::kContained && !setting->accounts;
+    warn(std::string("warning: runs are sampled, not bounded by control groups (none can be made here, or "
+                     "HEXPATHS_NO_CGROUPS is set): System V segments, memfds and files in /tmp do not count as "
+                     "memory, CPU time of a contained run's processes that nothing waits for is not counted") +
+         (as_caller ? ", and a run's processes are counted with all of yours" : ""));
+  }
   return setting;
 }
 

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <fstream>
 #include <random>
@@ -68,10 +69,20 @@ AccountPool::AccountPool(std::vector<Account> accounts) : all_(std::move(account
 }
 
 AccountPool::Lease AccountPool::acquire() {
+  // The account this thread had last, when it is free: a thread's runs then
+  // keep one account, and the launcher it kept for them (run::Request::
+  // keep_worker) serves them all.
+  thread_local std::optional<Account> last;
   std::unique_lock guard(lock_);
   returned_.wait(guard, [this] { return !free_.empty(); });
-  const Account account = free_.front();
-  free_.pop_front();
+  auto chosen = free_.begin();
+  if (last) {
+    const auto same = std::find_if(free_.begin(), free_.end(), [&](const Account& a) { return a.uid == last->uid; });
+    if (same != free_.end()) chosen = same;
+  }
+  const Account account = *chosen;
+  free_.erase(chosen);
+  last = account;
   return Lease(*this, account);
 }
 

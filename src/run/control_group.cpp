@@ -101,13 +101,15 @@ void kill_members(int directory, int kill_file, void (*reap)(), int rounds) {
 
 // rmdir, again for a while: a group stays busy until the kernel has let go
 // of its last task.
-void remove_directory(const std::string& path) {
+void remove_directory_at(int parent, const std::string& name) {
   for (int round = 0; round < 2000; ++round) {
-    if (::rmdir(path.c_str()) == 0 || errno == ENOENT) return;
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return;
     if (errno != EBUSY) return;
     pause_briefly();
   }
 }
+
+void remove_directory(const std::string& path) { remove_directory_at(AT_FDCWD, path); }
 
 // Mount points of cgroup hierarchies: "unified" for v2, else each v1
 // controller's name.
@@ -183,7 +185,7 @@ GroupParents find_v2(const std::map<std::string, std::string>& mounts, const std
       candidates.push_back(parent);
   }
   for (const std::string& parent : candidates)
-    if (can_make_groups({parent})) return {kGroupsV2, {parent}};
+    if (can_make_groups({parent})) return {kGroupsV2, {parent}, {}, 0};
   return {};
 }
 
@@ -196,7 +198,7 @@ GroupParents find_v1(const std::map<std::string, std::string>& mounts, const std
     parents.push_back(mount->second + (group->second == "/" ? "" : group->second));
   }
   if (!can_make_groups(parents)) return {};
-  return {kGroupsV1, parents};
+  return {kGroupsV1, parents, {}, 0};
 }
 
 }  // namespace
@@ -233,21 +235,48 @@ void collect_stale_groups(const GroupParents& parents) {
   }
 }
 
+namespace {
+
+bool write_at(int directory, const char* name, const std::string& text) {
+  const int fd = ::openat(directory, name, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return whole;
+}
+
+}  // namespace
+
+bool open_group_parents(GroupParents& parents) {
+  for (const std::string& directory : parents.directories) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    parents.opened.push_back(fd);
+  }
+  parents.owner = ::getpid();
+  return true;
+}
+
 std::optional<RunGroup> RunGroup::make(const GroupParents& parents, std::uint64_t memory, std::uint64_t processes) {
   static unsigned serial = 0;
+  const pid_t owner = parents.owner > 0 ? parents.owner : ::getpid();
   for (int attempt = 0; attempt < 100; ++attempt) {
     RunGroup group;
     group.kind_ = parents.kind;
-    const std::string name = kRunPrefix + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    group.name_ = kRunPrefix + std::to_string(owner) + "-" + std::to_string(serial++);
     bool made = true;
-    for (const std::string& parent : parents.directories) {
-      const std::string path = parent + "/" + name;
-      if (::mkdir(path.c_str(), 0755) != 0) {
+    for (std::size_t p = 0; p < parents.directories.size(); ++p) {
+      const int parent = p < parents.opened.size()
+                             ? ::fcntl(parents.opened[p], F_DUPFD_CLOEXEC, 0)
+                             : ::open(parents.directories[p].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (parent < 0) return std::nullopt;
+      group.parents_.push_back(parent);
+      if (::mkdirat(parent, group.name_.c_str(), 0755) != 0) {
         made = false;
         break;
       }
-      group.paths_.push_back(path);
-      const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      group.made_ = p + 1;
+      const int lock = ::openat(parent, group.name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
       if (lock >= 0) group.locks_.push_back(lock);
       // A collector may have taken a group made a moment ago for a stale
       // one; a group that is gone once locked is made again under another
@@ -256,7 +285,7 @@ std::optional<RunGroup> RunGroup::make(const GroupParents& parents, std::uint64_
         made = false;
         break;
       }
-      const int procs = ::open((path + "/cgroup.procs").c_str(), O_RDWR | O_CLOEXEC);
+      const int procs = ::openat(lock, "cgroup.procs", O_RDWR | O_CLOEXEC);
       if (procs < 0) return std::nullopt;
       group.procs_.push_back(procs);
     }
@@ -266,17 +295,17 @@ std::optional<RunGroup> RunGroup::make(const GroupParents& parents, std::uint64_
       continue;
     }
     const auto file = [&](std::size_t directory, const char* file_name, int flags) {
-      return ::open((group.paths_[directory] + "/" + file_name).c_str(), flags | O_CLOEXEC);
+      return ::openat(group.locks_[directory], file_name, flags | O_CLOEXEC);
     };
     bool limited = true;
     const auto limit = [&](std::size_t directory, const char* file_name, std::uint64_t value, const char* none) {
       const std::string text = value > 0 ? std::to_string(value) : none;
-      limited = limited && write_text(group.paths_[directory] + "/" + file_name, text);
+      limited = limited && write_at(group.locks_[directory], file_name, text);
     };
     if (group.kind_ == kGroupsV2) {
       limit(0, "memory.max", memory, "max");
-      if (::access((group.paths_[0] + "/memory.swap.max").c_str(), W_OK) == 0)
-        limited = limited && write_text(group.paths_[0] + "/memory.swap.max", "0");
+      if (::faccessat(group.locks_[0], "memory.swap.max", W_OK, 0) == 0)
+        limited = limited && write_at(group.locks_[0], "memory.swap.max", "0");
       limit(0, "pids.max", processes, "max");
       group.cpu_ = file(0, "cpu.stat", O_RDONLY);
       group.peak_ = file(0, "memory.peak", O_RDONLY);
@@ -286,7 +315,7 @@ std::optional<RunGroup> RunGroup::make(const GroupParents& parents, std::uint64_
     } else {
       limit(0, "memory.limit_in_bytes", memory, "-1");
       // Swap adds nothing: the limit counts memory and swap together.
-      if (memory > 0 && ::access((group.paths_[0] + "/memory.memsw.limit_in_bytes").c_str(), W_OK) == 0)
+      if (memory > 0 && ::faccessat(group.locks_[0], "memory.memsw.limit_in_bytes", W_OK, 0) == 0)
         limit(0, "memory.memsw.limit_in_bytes", memory, "-1");
       limit(1, "pids.max", processes, "max");
       group.cpu_ = file(2, "cpuacct.usage", O_RDONLY);
@@ -307,7 +336,9 @@ std::optional<RunGroup> RunGroup::make(const GroupParents& parents, std::uint64_
 
 RunGroup::RunGroup(RunGroup&& other) noexcept
     : kind_(other.kind_),
-      paths_(std::move(other.paths_)),
+      name_(std::move(other.name_)),
+      made_(std::exchange(other.made_, 0)),
+      parents_(std::move(other.parents_)),
       locks_(std::move(other.locks_)),
       procs_(std::move(other.procs_)),
       cpu_(std::exchange(other.cpu_, -1)),
@@ -316,7 +347,7 @@ RunGroup::RunGroup(RunGroup&& other) noexcept
       failcnt_(std::exchange(other.failcnt_, -1)),
       kill_(std::exchange(other.kill_, -1)),
       seen_peak_(other.seen_peak_) {
-  other.paths_.clear(), other.locks_.clear(), other.procs_.clear();
+  other.parents_.clear(), other.locks_.clear(), other.procs_.clear();
 }
 
 RunGroup::~RunGroup() { remove(); }
@@ -350,17 +381,19 @@ void RunGroup::kill_all(void (*reap)(), int rounds) const {
 
 void RunGroup::remove() {
   // Removed while still locked, so no collector takes it half removed.
-  for (const std::string& path : paths_) remove_directory(path);
-  paths_.clear();
+  for (std::size_t p = 0; p < made_; ++p) remove_directory_at(parents_[p], name_);
+  made_ = 0;
   forget();
 }
 
 void RunGroup::forget() {
+  for (const int fd : parents_) ::close(fd);
   for (const int fd : locks_) ::close(fd);
   for (const int fd : procs_) ::close(fd);
   for (int* fd : {&cpu_, &peak_, &events_, &failcnt_, &kill_})
     if (*fd >= 0) ::close(std::exchange(*fd, -1));
-  locks_.clear(), procs_.clear();
+  parents_.clear(), locks_.clear(), procs_.clear();
+  made_ = 0;
 }
 
 }  // namespace hexpaths::run::detail

@@ -12,7 +12,8 @@
 //   (set, not empty, not "0") turns groups off, and runs are then sampled
 //   as before.
 // - A run's group. The launcher makes "hexpaths-run-<pid>-<n>" under each
-//   parent, takes an flock on each directory for as long as it lives, and
+//   parent (sealed, from inside the namespace, through the parents'
+//   directories it opened before; <pid> is then the launcher's), takes an flock on each directory for as long as it lives, and
 //   opens every file it will need (cgroup.procs, the CPU and memory counters)
 //   before a sealed run leaves the host's view of /sys. The program's
 //   process writes itself into cgroup.procs between fork and execve, so
@@ -58,7 +59,16 @@ enum GroupKind : int { kNoGroups = 0, kGroupsV1 = 1, kGroupsV2 = 2 };
 struct GroupParents {
   GroupKind kind = kNoGroups;
   std::vector<std::string> directories;
+  // Set by open_group_parents: the directories open, so that groups can be
+  // made through them once the host's /sys is out of sight (a sealed
+  // launcher's first process).
+  std::vector<int> opened;
+  pid_t owner = 0;  // the pid that names the groups made here; 0: the maker's own
 };
+
+// Opens `parents`' directories into parents.opened and names later groups
+// after this process. False, with errno set, when one cannot be opened.
+bool open_group_parents(GroupParents& parents);
 
 // The parents where this process can make groups, found by making and
 // removing one; kNoGroups when it cannot or HEXPATHS_NO_CGROUPS says not
@@ -108,7 +118,9 @@ class RunGroup {
  private:
   RunGroup() = default;
   GroupKind kind_ = kNoGroups;
-  std::vector<std::string> paths_;
+  std::string name_;
+  std::size_t made_ = 0;            // directories made, under the first made_ parents
+  std::vector<int> parents_;        // the parents' directories, open
   std::vector<int> locks_, procs_;  // one each a directory
   int cpu_ = -1, peak_ = -1, events_ = -1, failcnt_ = -1, kill_ = -1;
   std::uint64_t seen_peak_ = 0;

@@ -2,10 +2,15 @@
 // reports back: one definition that both sides compile, so neither reads
 // the other's data by position.
 //
-// The plan travels as bytes on descriptor kPlanFd (written whole before the
-// launcher starts); reports come back on descriptor kReportFd as fixed-size
-// records, each written at once (well under PIPE_BUF, so never torn).
-// Checked by the runner's tests, which run every kind of plan.
+// Runner and launcher talk over one stream socket, descriptor kChannelFd
+// of the launcher. Orders go one way: run a plan (its bytes, with the run's
+// standard input, output and error passed along) or stop the run in
+// progress. Reports come back as fixed-size records, each written at once.
+// A launcher serves run orders one after another until the runner closes
+// the channel; the first plan fixes what every later one must share (its
+// setting: sealed or not, the account, the views, the disk).
+// Checked by the runner's tests, which run every kind of plan, and many
+// runs of one setting in a row.
 #pragma once
 
 #include <sys/resource.h>
@@ -19,8 +24,7 @@
 
 namespace hexpaths::run::detail {
 
-inline constexpr int kReportFd = 3;
-inline constexpr int kPlanFd = 4;
+inline constexpr int kChannelFd = 3;
 
 struct LaunchPlan {
   std::vector<std::string> argv;                 // argv[0] an absolute path, as the program sees it
@@ -47,21 +51,50 @@ struct LaunchPlan {
 std::string encode(const LaunchPlan& plan);
 std::optional<LaunchPlan> decode(std::string_view bytes);
 
+// What a launcher's plans must share: the plan's bytes without what may
+// change from one run to the next (the program, its environment, its
+// limits; contained, its directory). Complexity: O(size).
+std::string setting_of(const LaunchPlan& plan);
+
+enum class Order : std::uint32_t { kRun = 1, kStop = 2 };
+
+// Sends an order to run `plan` with `streams` (standard input, output and
+// error) on `channel`. False, with errno set, when the channel failed.
+// Complexity: O(plan size).
+bool send_run(int channel, const LaunchPlan& plan, const int (&streams)[3]);
+// Sends an order to stop the run in progress. False when the channel failed.
+bool send_stop(int channel);
+
+struct ReceivedOrder {
+  Order order = Order::kStop;
+  std::optional<LaunchPlan> plan;  // kRun: nothing when the bytes were not a plan
+  int streams[3] = {-1, -1, -1};   // kRun: received descriptors, close-on-exec
+};
+
+// Waits for the next order on `channel`; nothing once the runner has
+// closed it (or it broke). Complexity: O(plan size).
+std::optional<ReceivedOrder> receive_order(int channel);
+
+// Without waiting, during a run: kStop when a stop order has come (it is
+// taken), kGone when the channel has ended or broken (or brought anything
+// but a stop), kNone otherwise.
+enum class Pending { kNone, kStop, kGone };
+Pending pending_order(int channel);
+
 struct LaunchReport {
   enum Kind : int {
-    kStarted = 1,  // `pid` is the process that stopping the run kills
-    kSetupFailed,  // the launcher could not prepare the run: `error` (an errno) at `stage`
-    kExecFailed,   // the program could not be started: `error`
-    kEnded,        // the program ended: `status` as wait gives it, `peak_kib`, `peak_vm_kib`, `limit`, `disk_full`
-    kUsage,        // everything of the run has ended: `usage`, all of it together; with a group, `group_kind`,
-                   // `cpu_ns`, `peak_kib` and `limit` from it
+    kSetupFailed = 1,  // the launcher could not prepare the run: `error` (an errno) at `stage`
+    kExecFailed,       // the program could not be started: `error`
+    kEnded,            // the program ended: `status` as wait gives it, `peak_kib`, `peak_vm_kib`, `limit`, `disk_full`
+    kUsage,            // everything of the run has ended: `usage`, all of it together; with a group, `group_kind`,
+                       // `cpu_ns`, `peak_kib` and `limit` from it
   } kind;
   enum Limit : int { kNone = 0, kCpu, kResident } limit;
-  pid_t pid;
   int error;
   int status;
   int group_kind;             // GroupKind: how the run was accounted
   int disk_full;              // a sealed run's private disk had (next to) no room left at its end
+  int spent;                  // kUsage: the launcher takes no more runs (it could not make the next one fresh)
   std::uint64_t peak_kib;     // the largest sum of resident sets the launcher saw, or the group's peak
   std::uint64_t peak_vm_kib;  // the largest address space of one process the launcher saw
   std::uint64_t cpu_ns;       // the group's CPU time

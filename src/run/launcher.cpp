@@ -1,24 +1,35 @@
-// hexpaths-launch: the small program between the runner and a program it
-// runs. The runner starts it in a session of its own, with the run's
-// standard streams, the plan on descriptor 4 and the report pipe on
-// descriptor 3 (launch_plan.hpp); its own exit status says nothing.
+// hexpaths-launch: the small program between the runner and the programs
+// it runs. The runner starts it in a session of its own with a channel on
+// descriptor 3 (launch_plan.hpp) and /dev/null as its own standard
+// streams; it serves run orders one after another until the runner closes
+// the channel, so that what every run of one setting shares is made once.
+// Its own exit status says nothing.
 //
-// Where the runner asks for one, it first makes the run's control group
-// (control_group.hpp), which the program joins before execve; it reports
-// the group's accounting and removes the group at the end.
-//
-// Contained, it forks the program, in a process group of its own, watches
-// it and reports; it is a subreaper, so that what the program leaves behind
-// comes to it and is killed. Sealed, it moves into new namespaces and forks
-// the first process of the new PID namespace, which builds the run's root,
-// forks the program and watches the whole namespace; the launcher stays
-// outside, out of the program's reach, and reports the usage of everything
-// the run did once that process is gone.
-//
-// It outlives the runner by as long as it takes to end the run: the
-// runner's death reaches it as SIGTERM (its parent-death signal), and it
-// then kills every process of the run, by its group, its PID namespace or
-// its process group and every descendant left to it, and removes the group.
+// Theory of operation.
+// - Contained, it is a subreaper. For each run it makes the run's control
+//   group (control_group.hpp) where the runner asks for one, forks the
+//   program in a process group of its own, watches it (monitor.hpp), then
+//   kills what is left (the group; the process group and every descendant
+//   that came to it) and reports.
+// - Sealed, it moves into a new PID namespace and forks the first process
+//   there, the keeper, which builds the root once (sealed_root.hpp) and then
+//   serves the runs: for each, a fresh /tmp and working directory, the
+//   run's group (made through the parents' directories, opened before the
+//   host's /sys went out of sight), the program in a new IPC namespace,
+//   the watch, then every other process of the namespace killed and
+//   reaped, the disk unmounted and the group removed. The launcher stays
+//   outside, out of the programs' reach, and only waits for the keeper.
+// - Nothing carries over from one run to the next: no process (all are
+//   killed and reaped before the report), no file (the disk is new), no
+//   System V or POSIX IPC object (each program starts in an IPC namespace
+//   of its own), no key (a session keyring of its own; the filter denies
+//   the keyring calls), no descriptor (all but the standard three are
+//   closed before execve). A run whose end cannot be made clean (its
+//   disk cannot be unmounted, its group cannot be made) ends the worker,
+//   and the runner starts a new one.
+// - It outlives the runner by as long as it takes to end the run: the
+//   runner's death reaches it as SIGTERM (its parent-death signal) or as
+//   the channel's end, and it then kills every process of the run.
 //
 // Just before executing the program, its process leaves the judge's
 // keyrings for a session keyring of its own and installs the system-call
@@ -29,9 +40,11 @@
 // next to nothing: the peak that wait4 then gives is the program's own.
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -55,15 +68,19 @@ namespace {
 
 using namespace hexpaths::run::detail;
 
-void report(LaunchReport r) { [[maybe_unused]] const ssize_t ignored = ::write(kReportFd, &r, sizeof r); }
+void report(LaunchReport r) { [[maybe_unused]] const ssize_t ignored = ::send(kChannelFd, &r, sizeof r, MSG_NOSIGNAL); }
 
 // Allocates nothing: also called where the program's limits are set.
-[[noreturn]] void setup_failed(const char* stage, int error) {
+void report_setup_failed(const char* stage, int error) {
   LaunchReport r{};
   r.kind = LaunchReport::kSetupFailed;
   r.error = error;
   std::strncpy(r.stage, stage, sizeof r.stage - 1);
   report(r);
+}
+
+[[noreturn]] void setup_failed(const char* stage, int error) {
+  report_setup_failed(stage, error);
   ::_exit(126);
 }
 
@@ -82,33 +99,26 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
   if (::setrlimit(resource, &l) != 0) exec_failed(errno);
 }
 
-std::string read_plan() {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(kPlanFd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(kPlanFd);
-  return bytes;
-}
-
 // keyctl(2) operation; glibc has no wrapper.
 constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
 
-// In the program's process: its group, limits, account, keyring, filter,
-// then the program itself. Contained, it leads a process group of its own.
-[[noreturn]] void start_program(const LaunchPlan& plan, const RunGroup* group, bool own_process_group,
-                                const SyscallFilter& filter) {
+// In the program's process: its streams, IPC namespace, group, limits,
+// account, keyring, filter, then the program itself. Contained, it leads a
+// process group of its own.
+[[noreturn]] void start_program(const LaunchPlan& plan, const int (&streams)[3], const RunGroup* group,
+                                bool own_process_group, const SyscallFilter& filter) {
   // Allocated before the limits, which may leave no room for it.
   std::vector<char*> argv, env;
   for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& e : plan.env) env.push_back(const_cast<char*>(e.c_str()));
   argv.push_back(nullptr);
   env.push_back(nullptr);
+  for (int fd = 0; fd < 3; ++fd)
+    if (::dup2(streams[fd], fd) != fd) exec_failed(errno);
   if (own_process_group) ::setpgid(0, 0);
+  // Sealed, System V segments, semaphores, message queues and POSIX queues
+  // live in an IPC namespace that ends with the run.
+  if (plan.sealed && ::unshare(CLONE_NEWIPC) != 0) exec_failed(errno);
   // Joined while still privileged; every process the program starts is
   // born in the group.
   if (group != nullptr && !group->join()) exec_failed(errno);
@@ -120,9 +130,14 @@ constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
   if (plan.address_space > 0) limit(RLIMIT_AS, plan.address_space, plan.address_space);
   if (plan.stack > 0) limit(RLIMIT_STACK, plan.stack, plan.stack);
   if (plan.file_size > 0) limit(RLIMIT_FSIZE, plan.file_size, plan.file_size);
+  // The group bounds the run's own processes. Without one: the account's,
+  // where the run has an account of its own; sealed by a judge that is not
+  // root, those of the run's user namespace, which the kernel counts apart
+  // from the same user's processes elsewhere.
+  const bool own_user_namespace = plan.sealed && ::geteuid() != 0;
+  if (plan.processes > 0 && group == nullptr && (plan.uid >= 0 || own_user_namespace))
+    limit(RLIMIT_NPROC, plan.processes, plan.processes);
   if (plan.uid >= 0) {
-    // The group bounds the run's own processes; without one, the account's.
-    if (plan.processes > 0 && group == nullptr) limit(RLIMIT_NPROC, plan.processes, plan.processes);
     if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(plan.gid)) != 0 ||
         ::setuid(static_cast<uid_t>(plan.uid)) != 0)
       exec_failed(errno);
@@ -140,6 +155,9 @@ constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
   ::sigemptyset(&none);
   ::signal(SIGPIPE, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Nothing of the launcher's but the channel, which closes on execve (and
+  // reports a failed one until then).
+  ::close_range(kChannelFd + 1, ~0U, 0);
   ::execve(argv[0], argv.data(), env.data());
   exec_failed(errno);
 }
@@ -150,35 +168,6 @@ bool disk_full(const LaunchPlan& plan) {
   struct statvfs disk {};
   if (!plan.private_directory || ::statvfs(plan.directory.c_str(), &disk) != 0) return false;
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < (std::uint64_t{1} << 20);
-}
-
-struct Ran {
-  pid_t program;
-  rusage usage;  // the program's own, with its waited children
-};
-
-// Forks the program, watches it to its end and reports how it ended.
-Ran run_and_watch(const LaunchPlan& plan, const SyscallFilter& filter, bool whole_namespace, RunGroup* group) {
-  const pid_t program = ::fork();
-  if (program < 0) setup_failed({"fork", errno});
-  if (program == 0) start_program(plan, group, !whole_namespace, filter);
-  if (!whole_namespace) {
-    ::setpgid(program, program);  // as the program does, whichever comes first
-    LaunchReport started{};
-    started.kind = LaunchReport::kStarted;
-    started.pid = program;
-    report(started);
-  }
-  const Watched watched = watch_run(program, plan, whole_namespace, group, !whole_namespace);
-  LaunchReport ended{};
-  ended.kind = LaunchReport::kEnded;
-  ended.status = watched.status;
-  ended.limit = watched.limit;
-  ended.peak_kib = watched.peak_kib;
-  ended.peak_vm_kib = watched.peak_vm_kib;
-  ended.disk_full = whole_namespace && disk_full(plan);
-  report(ended);
-  return {program, watched.usage};
 }
 
 void reap_children() {
@@ -201,20 +190,107 @@ void kill_descendants(pid_t program) {
   }
 }
 
-// The group's accounting, over what the launcher saw.
-void account(RunGroup& group, const LaunchPlan& plan, LaunchReport& usage) {
-  usage.group_kind = static_cast<int>(plan.group_kind);
-  usage.cpu_ns = group.cpu_ns();
-  usage.peak_kib = group.peak_bytes() / 1024;
-  if (group.oom_killed()) usage.limit = LaunchReport::kResident;
+timeval minus(const timeval& a, const timeval& b) {
+  timeval d{a.tv_sec - b.tv_sec, a.tv_usec - b.tv_usec};
+  if (d.tv_usec < 0) d.tv_usec += 1'000'000, --d.tv_sec;
+  return d;
+}
+
+// What the worker keeps from one run to the next.
+struct Worker {
+  const SyscallFilter& filter;
+  GroupParents parents;
+  bool sealed;
+  SealedRoot root;  // sealed
+  std::string setting;
+};
+
+// Runs one order to its end and reports it: kEnded, then kUsage. False
+// when the worker must serve no more (the runner is gone, or the next run
+// could not be made fresh).
+bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) {
+  if (setting_of(plan) != worker.setting) {
+    report_setup_failed("take a plan of another setting", EINVAL);
+    return false;
+  }
+  if (worker.sealed) {
+    if (const SetupError error = mount_run_disk(plan, worker.root); error) {
+      report_setup_failed(error.stage.c_str(), error.error);
+      return false;
+    }
+  }
+  std::optional<RunGroup> group =
+      worker.parents.kind == kNoGroups ? std::nullopt : RunGroup::make(worker.parents, plan.resident, plan.processes);
+  if (worker.parents.kind != kNoGroups) {
+    if (!group) {
+      report_setup_failed("make the control group", errno);
+      return false;
+    }
+  }
+  RunGroup* const run_group = group ? &*group : nullptr;
+  rusage before{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+
+  const pid_t program = ::fork();
+  if (program < 0) {
+    report_setup_failed("fork", errno);
+    return false;
+  }
+  if (program == 0) start_program(plan, streams, run_group, !worker.sealed, worker.filter);
+  if (!worker.sealed) ::setpgid(program, program);  // as the program does, whichever comes first
+  const Watched watched = watch_run(program, plan, worker.sealed, run_group, !worker.sealed, kChannelFd);
+  LaunchReport ended{};
+  ended.kind = LaunchReport::kEnded;
+  ended.status = watched.status;
+  ended.limit = watched.limit;
+  ended.peak_kib = watched.peak_kib;
+  ended.peak_vm_kib = watched.peak_vm_kib;
+  ended.disk_full = worker.sealed && disk_full(plan);
+  report(ended);
+
+  // Everything of the run, killed and reaped (sealed, the watch did it).
+  if (group) group->kill_all(reap_children);
+  if (!worker.sealed) kill_descendants(program);
+  LaunchReport usage{};
+  usage.kind = LaunchReport::kUsage;
+  rusage after{};
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  usage.usage = watched.usage;
+  usage.usage.ru_utime = minus(after.ru_utime, before.ru_utime);
+  usage.usage.ru_stime = minus(after.ru_stime, before.ru_stime);
+  // The disk first: its pages leave the group before the group goes.
+  if (worker.sealed) unmount_run_disk(plan, worker.root);
+  if (group) {
+    usage.group_kind = static_cast<int>(worker.parents.kind);
+    usage.cpu_ns = group->cpu_ns();
+    usage.peak_kib = group->peak_bytes() / 1024;
+    if (group->oom_killed()) usage.limit = LaunchReport::kResident;
+    group->remove();
+  }
+  usage.spent = watched.runner_gone;
+  report(usage);
+  return !watched.runner_gone;
+}
+
+// Serves `first`, then every run order that comes, until the channel ends.
+void serve(Worker& worker, ReceivedOrder first) {
+  for (ReceivedOrder order = std::move(first);;) {
+    const bool more = serve_run(worker, *order.plan, order.streams);
+    for (const int fd : order.streams) ::close(fd);
+    if (!more) return;
+    // A stop order that crossed the run's end is stale.
+    std::optional<ReceivedOrder> next;
+    do next = receive_order(kChannelFd);
+    while (next && next->order == Order::kStop);
+    if (!next || !next->plan) return;
+    order = std::move(*next);
+  }
 }
 
 }  // namespace
 
 int main() {
-  if (::fcntl(kReportFd, F_SETFD, FD_CLOEXEC) != 0) return 126;
-  const std::optional<LaunchPlan> plan = decode(read_plan());
-  if (!plan) setup_failed({"read the plan", EINVAL});
+  if (::fcntl(kChannelFd, F_SETFD, FD_CLOEXEC) != 0) return 126;
   // A report to a runner that is gone fails; it must not end the launcher
   // before the run is ended.
   ::signal(SIGPIPE, SIG_IGN);
@@ -223,69 +299,60 @@ int main() {
   ::sigaddset(&waited, SIGCHLD);
   ::sigaddset(&waited, SIGTERM);
   ::sigprocmask(SIG_BLOCK, &waited, nullptr);
+  std::optional<ReceivedOrder> first = receive_order(kChannelFd);
+  if (!first) return 0;
+  if (!first->plan) setup_failed("read the plan", EINVAL);
+  const LaunchPlan& setting = *first->plan;
   // The runner's end reaches the launcher as SIGTERM, which it waits for.
-  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) setup_failed({"prctl", errno});
-  if (::getppid() != plan->parent) return 126;
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) setup_failed("prctl", errno);
+  if (::getppid() != setting.parent) return 126;
   const SyscallFilter filter = make_syscall_filter();
-  if (filter.program.empty()) setup_failed({"make the filter", filter.error});
+  if (filter.program.empty()) setup_failed("make the filter", filter.error);
+  GroupParents parents;
+  parents.kind = static_cast<GroupKind>(setting.group_kind);
+  parents.directories = setting.group_parents;
+  Worker worker{filter, std::move(parents), setting.sealed, {}, setting_of(setting)};
 
-  std::optional<RunGroup> group = plan->group_kind == kNoGroups
-                                      ? std::nullopt
-                                      : RunGroup::make({static_cast<GroupKind>(plan->group_kind), plan->group_parents},
-                                                       plan->resident, plan->processes);
-  if (plan->group_kind != kNoGroups && !group) setup_failed({"make the control group", errno});
-  RunGroup* const run_group = group ? &*group : nullptr;
-
-  LaunchReport usage{};
-  usage.kind = LaunchReport::kUsage;
-  if (!plan->sealed) {
-    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) setup_failed({"prctl", errno});
-    const Ran ran = run_and_watch(*plan, filter, false, run_group);
-    usage.usage = ran.usage;
-    if (group) group->kill_all(reap_children);
-    kill_descendants(ran.program);
-    if (group) account(*group, *plan, usage);
-    report(usage);
-    return 0;  // the group goes with `group`
+  if (!setting.sealed) {
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) setup_failed("prctl", errno);
+    serve(worker, std::move(*first));
+    return 0;
   }
 
+  // The groups are made from inside the namespace, through directories
+  // opened while the host's /sys is in sight, and named after this process.
+  if (worker.parents.kind != kNoGroups && !open_group_parents(worker.parents))
+    setup_failed("open the control groups", errno);
   if (const SetupError error = enter_pid_namespace(); error) setup_failed(error);
   int lifeline[2];  // closed when the launcher is gone, whatever ends it
-  if (::pipe2(lifeline, O_CLOEXEC) != 0) setup_failed({"pipe", errno});
-  const pid_t first = ::fork();
-  if (first < 0) setup_failed({"fork", errno});
-  if (first == 0) {
+  if (::pipe2(lifeline, O_CLOEXEC) != 0) setup_failed("pipe", errno);
+  const pid_t keeper = ::fork();
+  if (keeper < 0) setup_failed("fork", errno);
+  if (keeper == 0) {
     ::close(lifeline[1]);
     char byte;
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::fcntl(lifeline[0], F_SETFL, O_NONBLOCK) != 0 ||
         ::read(lifeline[0], &byte, 1) == 0)
       ::_exit(126);
     ::prctl(PR_SET_DUMPABLE, 0);  // out of reach of ptrace by the program's account
-    if (const SetupError error = enter_sealed_root(*plan); error) setup_failed(error);
-    run_and_watch(*plan, filter, true, run_group);
+    if (const SetupError error = enter_sealed_root(setting, worker.root); error) setup_failed(error);
+    serve(worker, std::move(*first));
     ::_exit(0);
   }
   ::close(lifeline[0]);
-  LaunchReport started{};
-  started.kind = LaunchReport::kStarted;
-  started.pid = first;
-  report(started);
+  // The keeper alone talks to the runner: its end is the channel's end.
+  ::close(kChannelFd);
+  for (int fd : first->streams) ::close(fd);
   bool killed = false;
   for (;;) {
-    const pid_t ended = ::wait4(first, nullptr, WNOHANG, &usage.usage);
-    if (ended == first) break;
-    if (ended < 0 && errno != EINTR) setup_failed({"wait", errno});
+    const pid_t ended = ::waitpid(keeper, nullptr, WNOHANG);
+    if (ended == keeper || (ended < 0 && errno != EINTR)) break;
     const timespec tick{0, 50'000'000};
     const int woken = ::sigtimedwait(&waited, nullptr, &tick);
-    if (!killed && (woken == SIGTERM || ::getppid() != plan->parent)) {
+    if (!killed && (woken == SIGTERM || ::getppid() != setting.parent)) {
       killed = true;
-      ::kill(first, SIGKILL);  // and with it its PID namespace
+      ::kill(keeper, SIGKILL);  // and with it its PID namespace
     }
   }
-  if (group) {
-    group->kill_all();
-    account(*group, *plan, usage);
-  }
-  report(usage);
   return 0;
 }

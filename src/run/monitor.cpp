@@ -94,7 +94,8 @@ void add_namespace(Sample& sample) {
   }
 }
 
-Sample sample_run(pid_t program, bool whole_namespace) {
+// `before_ms`: the CPU time of this process's reaped children before the run.
+Sample sample_run(pid_t program, bool whole_namespace, std::uint64_t before_ms) {
   Sample sample;
   if (!whole_namespace) {
     add_process(program, sample);
@@ -103,14 +104,18 @@ Sample sample_run(pid_t program, bool whole_namespace) {
   add_namespace(sample);
   rusage reaped{};  // processes of the run that ended and were reaped here
   ::getrusage(RUSAGE_CHILDREN, &reaped);
-  sample.cpu_ms += milliseconds(reaped);
+  sample.cpu_ms += milliseconds(reaped) - before_ms;
   return sample;
 }
 
 }  // namespace
 
-Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, RunGroup* group, bool watch_parent) {
+Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, RunGroup* group, bool watch_parent,
+                  int channel) {
   Watched watched;
+  rusage before{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  const std::uint64_t before_ms = milliseconds(before);
   sigset_t wake_on;
   ::sigemptyset(&wake_on);
   ::sigaddset(&wake_on, SIGCHLD);
@@ -137,7 +142,7 @@ Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, R
       }
     }
     if (!running) break;
-    Sample sample = sample_run(program, whole_namespace);
+    Sample sample = sample_run(program, whole_namespace, before_ms);
     if (group != nullptr) {
       sample.cpu_ms = group->cpu_ns() / 1'000'000;
       sample.resident_kib = group->peak_bytes() / 1024;
@@ -155,6 +160,11 @@ Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, R
       orphaned = true;
       stop();
     }
+    if (!orphaned && !watched.stopped) {
+      const Pending order = pending_order(channel);
+      if (order == Pending::kGone) orphaned = true;
+      if (order != Pending::kNone) watched.stopped = true, stop();
+    }
     const timespec tick{0, 10'000'000};
     if (::sigtimedwait(&wake_on, nullptr, &tick) == SIGTERM && watch_parent && !orphaned) {
       orphaned = true;
@@ -166,6 +176,7 @@ Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, R
     while (::wait(nullptr) > 0 || errno == EINTR) {
     }
   }
+  watched.runner_gone = orphaned;
   return watched;
 }
 

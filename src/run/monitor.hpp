@@ -16,6 +16,8 @@ struct Watched {
   std::uint64_t peak_kib = 0;                       // largest sum of resident sets seen, or the group's peak
   std::uint64_t peak_vm_kib = 0;                    // largest address space of one process seen
   rusage usage{};                                   // the program's own, with its waited children
+  bool stopped = false;                             // the runner ordered the run stopped, or is gone
+  bool runner_gone = false;                         // the runner is gone: serve no more runs
 };
 
 // Waits for `program`, a child of this process, to end. Every 10 ms (and
@@ -27,11 +29,12 @@ struct Watched {
 // namespace) the run is every process of the namespace, counted whether or
 // not anything waited for it; else the run is the program and the children
 // it waited for. With whole_namespace every process of the namespace is
-// killed and reaped before returning. SIGTERM (the launcher's sign that
-// the runner is gone) or a parent other than plan.parent, when
-// `watch_parent`, kill the run too.
+// killed and reaped before returning. A stop order on `channel`, or its
+// end, kill the run; so do SIGTERM (the launcher's sign that the runner is
+// gone) or a parent other than plan.parent, when `watch_parent`.
 // Constraints: SIGCHLD and SIGTERM are blocked in this process.
 // Complexity: the run's length; O(processes) a sample.
-Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, RunGroup* group, bool watch_parent);
+Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, RunGroup* group, bool watch_parent,
+                  int channel);
 
 }  // namespace hexpaths::run::detail

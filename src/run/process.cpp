@@ -1,13 +1,14 @@
 // The process runner, in the steps of a run: prepare (the plan, the input,
-// the pipes), spawn (the launcher, in a session of its own), watch (the
-// pipes, the wall clock, the output limit, cancellation), reap (the
-// launcher, everything left), finish (what ended the run).
+// the pipes), spawn (a launcher in a session of its own, or the one this
+// thread kept for runs of this setting), watch (the pipes, the reports, the
+// wall clock, the output limit, cancellation), finish (what ended the run).
 //
-// Nothing outlives a run: the launcher and its program lead a session and
-// process group of their own, killed when the run ends; a sealed program is
-// also killed with its PID namespace; a descendant that leaves the group
-// and loses its parent is handed to this process, a subreaper, which kills
-// every child that is not the launcher of a run in progress.
+// Nothing outlives a run: the launcher kills and reaps every process of a
+// run before it reports the run's end (its group; sealed, its PID
+// namespace; contained, its process group and every descendant). A
+// launcher that does not report in time is killed, and with it what it
+// runs; a descendant that then loses its parent is handed to this process,
+// a subreaper, which kills every child that is not a launcher.
 #include "hexpaths/run/process.hpp"
 
 #include <dirent.h>
@@ -19,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -182,36 +185,60 @@ std::variant<Fd, std::string> open_input(const Request& r) {
   return fd;
 }
 
-// The plan as the launcher reads it: whole in a pipe before it starts, so
-// that writing never blocks and never meets a launcher that has gone.
-std::variant<Fd, std::string> plan_pipe(const Request& r) {
-  const std::string bytes = detail::encode(plan_of(r));
-  auto pipe = make_pipe();
-  if (!pipe) return system_error("cannot make a pipe");
-  if (bytes.size() > 65536 && ::fcntl(pipe->write.get(), F_SETPIPE_SZ, static_cast<int>(bytes.size())) < 0)
-    return system_error("the program's arguments and environment are too large");
-  if (::write(pipe->write.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    return system_error("cannot write the launch plan");
-  return std::move(pipe->read);
-}
-
 // ---- spawn ----
 
-// Starts the launcher in a session and process group of its own, with the
-// run's streams as 0, 1, 2, the report pipe as 3, the plan as 4 and nothing
-// else open. posix_spawn shares the address space until the execve (no copy
-// of this process's page tables, which made a fork the largest cost of a
-// run).
-std::variant<pid_t, std::string> spawn_launcher(const Request& r, int in, int out, int err, int report, int plan) {
+// A launcher serving runs of one setting (launch_plan.hpp), and the channel
+// to it. Killing it ends whatever it runs: contained, its session; sealed,
+// its keeper and with it the PID namespace.
+class Worker {
+ public:
+  Worker(pid_t pid, Fd channel, std::string setting)
+      : pid_(pid), channel_(std::move(channel)), setting_(std::move(setting)) {}
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() {
+    channel_.reset();
+    ::kill(-pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    kill_everything(pid_);
+    std::lock_guard lock(registry_lock);
+    running.erase(pid_);
+  }
+  int channel() const { return channel_.get(); }
+  const std::string& setting() const { return setting_; }
+  // Whether a worker between runs has ended (or broken its channel): one
+  // that serves has nothing to say until it is given a run.
+  bool gone() const {
+    pollfd channel{channel_.get(), POLLIN, 0};
+    return ::poll(&channel, 1, 0) != 0;
+  }
+
+ private:
+  pid_t pid_;
+  Fd channel_;
+  std::string setting_;
+};
+
+// The worker each thread keeps for the runs that ask for one (a launcher
+// ends with the thread that started it).
+thread_local std::unique_ptr<Worker> kept_worker;
+
+// Starts a launcher in a session and process group of its own, with
+// /dev/null as its standard streams, its end of the channel as 3 and
+// nothing else open. posix_spawn shares the address space until the execve
+// (no copy of this process's page tables, which made a fork the largest
+// cost of a run).
+std::variant<std::unique_ptr<Worker>, std::string> start_worker(const std::string& launcher, std::string setting) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return system_error("cannot make a socket");
+  Fd ours(ends[0]), theirs(ends[1]);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, in, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, out, 1);
-  ::posix_spawn_file_actions_adddup2(&actions, err, 2);
-  ::posix_spawn_file_actions_adddup2(&actions, report, detail::kReportFd);
-  ::posix_spawn_file_actions_adddup2(&actions, plan, detail::kPlanFd);
-  ::posix_spawn_file_actions_addclosefrom_np(&actions, detail::kPlanFd + 1);
+  for (int fd = 0; fd < 3; ++fd) ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, theirs.get(), detail::kChannelFd);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, detail::kChannelFd + 1);
   ::posix_spawnattr_init(&attributes);
   sigset_t none, defaults;
   ::sigemptyset(&none);
@@ -222,7 +249,7 @@ std::variant<pid_t, std::string> spawn_launcher(const Request& r, int in, int ou
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   // A session of its own: no controlling terminal, whatever the judge has.
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  char* argv[] = {const_cast<char*>(r.launcher.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(launcher.c_str()), nullptr};
   char* envp[] = {nullptr};
   pid_t pid = -1;
   int error;
@@ -233,85 +260,109 @@ std::variant<pid_t, std::string> spawn_launcher(const Request& r, int in, int ou
   }
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attributes);
-  if (error != 0) return "cannot run " + r.launcher + ": " + std::strerror(error);
-  return pid;
+  if (error != 0) return "cannot run " + launcher + ": " + std::strerror(error);
+  return std::make_unique<Worker>(pid, std::move(ours), std::move(setting));
 }
 
 // ---- watch ----
 
 // What the launcher reported, as it came.
 struct Reports {
-  pid_t stop_target = 0;  // killing it stops the run
   std::optional<LaunchReport> ended, usage, failed;
+  std::string pending;  // a record not yet whole
+  bool gone = false;    // the channel has ended: the launcher is gone
 
+  // Reads what the channel holds now.
   void read_from(int fd) {
-    LaunchReport record;
-    while (::read(fd, &record, sizeof record) == sizeof record) {
-      if (record.kind == LaunchReport::kStarted) stop_target = record.pid;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got < 0 && errno == EINTR) continue;
+      if (got == 0 || (got < 0 && errno != EAGAIN)) gone = true;
+      if (got <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(got));
+    }
+    while (pending.size() >= sizeof(LaunchReport)) {
+      LaunchReport record;
+      std::memcpy(&record, pending.data(), sizeof record);
+      pending.erase(0, sizeof record);
       if (record.kind == LaunchReport::kEnded) ended = record;
       if (record.kind == LaunchReport::kUsage) usage = record;
       if (record.kind == LaunchReport::kSetupFailed || record.kind == LaunchReport::kExecFailed) failed = record;
     }
   }
+  bool done() const { return usage || gone; }
 };
 
 struct Streams {
-  Fd out, err, report;
+  Fd out, err;
 };
 
-// Reads the streams until the launcher ends, or stops the run when the wall
-// clock runs out, the output passes its limit or the run is cancelled.
-// Returns kExited when nothing stopped it, else what did.
-Outcome::End watch(const Request& r, pid_t launcher, Clock::time_point start, Streams& streams, Reports& reports,
-                   Outcome& outcome) {
-  const Limits& l = r.limits;
-  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, launcher, 0)));
-  for (const Fd* fd : {&streams.out, &streams.err, &streams.report}) ::fcntl(fd->get(), F_SETFL, O_NONBLOCK);
+// Reads the streams and the reports until the launcher reports the run's
+// end (and the streams close) or is gone; orders the run stopped when the
+// wall clock runs out, the output passes its limit or the run is
+// cancelled. Returns kExited when nothing stopped it, else what did, and
+// whether the worker can serve another run.
+struct Watched {
   Outcome::End forced = Outcome::kExited;
+  bool reusable = false;
+  Clock::time_point ended;
+};
+
+Watched watch(const Request& r, const Worker& worker, Clock::time_point start, Streams& streams, Reports& reports,
+              Outcome& outcome) {
+  const Limits& l = r.limits;
+  for (const Fd* fd : {&streams.out, &streams.err}) ::fcntl(fd->get(), F_SETFL, O_NONBLOCK);
+  Watched watched;
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(l.wall_seconds > 0 ? l.wall_seconds : 1e6));
-  Clock::time_point give_up{};  // once forced: when to stop waiting for the launcher's report
+  Clock::time_point give_up{};      // once a stop is ordered: when to stop waiting for the launcher
+  Clock::time_point drain_until{};  // once the run is over: when to stop waiting for the streams
   for (;;) {
-    siginfo_t info{};
-    if (!pidfd && ::waitid(P_PID, static_cast<id_t>(launcher), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == launcher)
-      return forced;
-    pollfd fds[5];
+    if (reports.done() && !streams.out && !streams.err) break;
+    if (reports.done() && drain_until == Clock::time_point{}) drain_until = Clock::now() + std::chrono::seconds(1);
+    pollfd fds[4];
     nfds_t count = 0;
     const auto poll_for = [&](int fd) {
       if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
     };
-    poll_for(streams.out.get()), poll_for(streams.err.get()), poll_for(streams.report.get());
-    poll_for(pidfd.get()), poll_for(forced == Outcome::kExited ? r.cancel_fd : -1);
-    const Clock::time_point wake = forced == Outcome::kExited ? deadline : give_up;
+    poll_for(streams.out.get()), poll_for(streams.err.get());
+    poll_for(reports.done() ? -1 : worker.channel());
+    poll_for(watched.forced == Outcome::kExited && !reports.done() ? r.cancel_fd : -1);
+    const Clock::time_point wake = reports.done() ? drain_until : give_up != Clock::time_point{} ? give_up : deadline;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count() + 1;
-    const int timeout = static_cast<int>(std::max<long long>(0, !pidfd ? std::min<long long>(left, 2) : left));
-    if (::poll(fds, count, timeout) < 0 && errno != EINTR) return forced;
-    bool exited = false;
+    if (::poll(fds, count, static_cast<int>(std::max<long long>(0, left))) < 0 && errno != EINTR) break;
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       const int fd = fds[i].fd;
       if (fd == streams.out.get() && !drain(fd, outcome.out, l.stdout_bytes + 1)) streams.out.reset();
       if (fd == streams.err.get() && !drain(fd, outcome.err, l.stderr_bytes)) streams.err.reset();
-      if (fd == streams.report.get()) {
+      if (fd == worker.channel()) {
+        const bool had_end = reports.ended.has_value();
         reports.read_from(fd);
-        if ((fds[i].revents & POLLHUP) != 0) streams.report.reset();
+        if (!had_end && reports.ended) watched.ended = Clock::now();
       }
-      if (fd == pidfd.get()) exited = true;
-      if (fd == r.cancel_fd) forced = Outcome::kCancelled;
+      if (fd == r.cancel_fd) watched.forced = Outcome::kCancelled;
     }
-    if (exited) return forced;
-    if (forced == Outcome::kExited && outcome.out.size() > l.stdout_bytes) forced = Outcome::kOutputExceeded;
-    if (forced == Outcome::kExited && Clock::now() >= deadline) forced = Outcome::kWallTimeout;
-    if (forced != Outcome::kExited && give_up == Clock::time_point{}) {
-      // Kill the program (sealed: its namespace) first, so the launcher can
-      // still report the run's usage.
-      ::kill(reports.stop_target > 0 ? reports.stop_target : -launcher, SIGKILL);
+    if (reports.done()) {
+      // Every process of the run has ended: what the streams still hold
+      // comes at once, unless something of the run escaped.
+      if (drain_until != Clock::time_point{} && Clock::now() >= drain_until) break;
+      continue;
+    }
+    if (watched.forced == Outcome::kExited && outcome.out.size() > l.stdout_bytes)
+      watched.forced = Outcome::kOutputExceeded;
+    if (watched.forced == Outcome::kExited && Clock::now() >= deadline) watched.forced = Outcome::kWallTimeout;
+    if (watched.forced != Outcome::kExited && give_up == Clock::time_point{}) {
       give_up = Clock::now() + std::chrono::seconds(1);
-    } else if (forced != Outcome::kExited && Clock::now() >= give_up) {
-      return forced;
+      if (!detail::send_stop(worker.channel())) reports.gone = true;
+    } else if (watched.forced != Outcome::kExited && Clock::now() >= give_up) {
+      return watched;  // the launcher did not end the run: it goes
     }
   }
+  watched.reusable =
+      reports.usage && reports.usage->spent == 0 && !reports.gone && !reports.failed && !streams.out && !streams.err;
+  return watched;
 }
 
 // ---- finish ----
@@ -387,51 +438,62 @@ Outcome run_process(const Request& r) {
   assert(!r.argv.empty() && r.limits.stdout_bytes > 0);
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   (void)subreaper;
-  Outcome outcome;
-  const auto runner_failed = [&](std::string error) {
-    outcome.end = Outcome::kRunnerFailed;
-    outcome.error = std::move(error);
+  const detail::LaunchPlan plan = plan_of(r);
+  std::string setting = r.launcher + '\0' + detail::setting_of(plan);
+  std::unique_ptr<Worker> worker;
+  if (r.keep_worker && kept_worker && kept_worker->setting() == setting && !kept_worker->gone())
+    worker = std::move(kept_worker);
+  if (r.keep_worker) kept_worker.reset();  // one of another setting, or gone: it serves no more
+
+  for (;;) {
+    Outcome outcome;
+    const auto runner_failed = [&](std::string error) {
+      outcome.end = Outcome::kRunnerFailed;
+      outcome.error = std::move(error);
+      return outcome;
+    };
+    auto input = open_input(r);
+    if (auto* error = std::get_if<std::string>(&input)) return runner_failed(*error);
+    auto out = make_pipe(), err = make_pipe();
+    if (!out || !err) return runner_failed(system_error("cannot make a pipe"));
+
+    const Clock::time_point start = Clock::now();
+    const bool reused = worker != nullptr;
+    if (!worker) {
+      auto started = start_worker(r.launcher, setting);
+      if (auto* error = std::get_if<std::string>(&started)) return runner_failed(*error);
+      worker = std::move(std::get<std::unique_ptr<Worker>>(started));
+    }
+    const int streams[3] = {std::get<Fd>(input).get(), out->write.get(), err->write.get()};
+    const bool sent = detail::send_run(worker->channel(), plan, streams);
+    std::get<Fd>(input).reset();
+    out->write.reset(), err->write.reset();
+    Streams pipes{std::move(out->read), std::move(err->read)};
+    Reports reports;
+    if (!sent) reports.gone = true;
+    const Watched watched = watch(r, *worker, start, pipes, reports, outcome);
+    outcome.wall_seconds =
+        std::chrono::duration<double>((watched.ended != Clock::time_point{} ? watched.ended : Clock::now()) - start)
+            .count();
+    if (r.keep_worker && watched.reusable) {
+      kept_worker = std::move(worker);
+    } else {
+      worker.reset();  // and with it whatever is left of the run
+      // What the pipes still hold was written before the end.
+      if (pipes.out) drain(pipes.out.get(), outcome.out, r.limits.stdout_bytes + 1);
+      if (pipes.err) drain(pipes.err.get(), outcome.err, r.limits.stderr_bytes);
+    }
+    // A launcher that had to be killed left its group behind.
+    if (!reports.usage && group_parents().kind != detail::kNoGroups) detail::collect_stale_groups(group_parents());
+    // A kept launcher that ended before it said anything of the run (killed
+    // from outside between runs) ran nothing of it: the run is made again
+    // with a new one.
+    if (reused && reports.gone && !reports.ended && !reports.usage && !reports.failed &&
+        watched.forced == Outcome::kExited)
+      continue;
+    finish_run(r, watched.forced, reports, outcome);
     return outcome;
-  };
-
-  auto input = open_input(r);
-  if (auto* error = std::get_if<std::string>(&input)) return runner_failed(*error);
-  auto plan = plan_pipe(r);
-  if (auto* error = std::get_if<std::string>(&plan)) return runner_failed(*error);
-  auto out = make_pipe(), err = make_pipe(), report = make_pipe();
-  if (!out || !err || !report) return runner_failed(system_error("cannot make a pipe"));
-
-  const Clock::time_point start = Clock::now();
-  const auto spawned = spawn_launcher(r, std::get<Fd>(input).get(), out->write.get(), err->write.get(),
-                                      report->write.get(), std::get<Fd>(plan).get());
-  std::get<Fd>(input).reset(), std::get<Fd>(plan).reset();
-  out->write.reset(), err->write.reset(), report->write.reset();
-  if (auto* error = std::get_if<std::string>(&spawned)) return runner_failed(*error);
-  const pid_t launcher = std::get<pid_t>(spawned);
-
-  Streams streams{std::move(out->read), std::move(err->read), std::move(report->read)};
-  Reports reports;
-  const Outcome::End forced = watch(r, launcher, start, streams, reports, outcome);
-
-  // Reap: the launcher has nothing left to do; then whatever is left.
-  ::kill(-launcher, SIGKILL);
-  while (::waitpid(launcher, nullptr, 0) < 0 && errno == EINTR) {
   }
-  outcome.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  kill_everything(launcher);
-  {
-    std::lock_guard lock(registry_lock);
-    running.erase(launcher);
-  }
-  // What the pipes still hold was written before the end.
-  if (streams.report) reports.read_from(streams.report.get());
-  if (streams.out) drain(streams.out.get(), outcome.out, r.limits.stdout_bytes + 1);
-  if (streams.err) drain(streams.err.get(), outcome.err, r.limits.stderr_bytes);
-  // A launcher that had to be killed left its group behind.
-  if (!reports.usage && group_parents().kind != detail::kNoGroups) detail::collect_stale_groups(group_parents());
-
-  finish_run(r, forced, reports, outcome);
-  return outcome;
 }
 
 std::optional<std::string> sealing_unavailable(const std::string& launcher) {

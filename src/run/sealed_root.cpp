@@ -1,11 +1,14 @@
-// The namespaces and the root of a sealed run. Host directories are opened
+// The namespaces and the root of sealed runs. Host directories are opened
 // before anything is mounted and bound from their descriptors, so the new
 // root can be built on /tmp of the run's own mount namespace even when the
-// directories it shows lie below /tmp on the host.
+// directories it shows lie below /tmp on the host. The root is made once
+// for a launcher's runs; each run then gets a disk of its own for /tmp and
+// its working directory, with the plan's directories bound again above it
+// (from where they wait, out of the runs' reach), all unmounted after it.
 //
 // Checked by the runner's tests: a sealed program finds the host's files,
-// processes, network and temporary directories out of reach, and its own
-// working directory, /tmp and /dev usable.
+// processes, network and temporary directories out of reach, its own
+// working directory, /tmp and /dev usable, and nothing of the run before.
 #include "sealed_root.hpp"
 
 #include <fcntl.h>
@@ -34,6 +37,7 @@ namespace {
 constexpr const char* kRoot = "/tmp";
 constexpr std::uint64_t kDefaultTmpBytes = 64u << 20;
 constexpr const char* kDisk = "/.disk";
+constexpr const char* kViews = "/.views";
 // The account's id inside a user namespace of its own.
 constexpr int kInsideId = 65534;
 
@@ -56,42 +60,49 @@ struct View {
   bool file;  // a device node, bound onto a file
 };
 
-// Creates every missing directory of `path` (absolute) below the root.
-bool make_directories(const std::string& path) {
+// Creates every missing directory of `path` (absolute) below `root` ("" once
+// the new root is the root).
+bool make_directories(const std::string& root, const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = std::string(kRoot) + path.substr(0, slash);
+    const std::string prefix = root + path.substr(0, slash);
     if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) return true;
   }
 }
 
-// Binds `view` to its place and, unless writable, makes it read-only. The
-// remount must keep the flags the host mount has (a user namespace may not
-// clear them).
-SetupError mount_view(const View& view) {
-  const std::string target = kRoot + view.path;
-  const std::string source = "/proc/self/fd/" + std::to_string(view.fd);
-  if (view.file) {
+// Binds `source` at `target` (under `root`, made as needed) and, unless
+// `writable`, makes it read-only. The remount must keep the flags the host
+// mount has (a user namespace may not clear them).
+SetupError bind(const std::string& source, const std::string& root, const std::string& path, bool writable, bool file) {
+  const std::string target = root + path;
+  if (file) {
     const int created = ::open(target.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (created < 0) return failed("create " + view.path);
+    if (created < 0) return failed("create " + path);
     ::close(created);
-  } else if (!make_directories(view.path)) {
-    return failed("mkdir " + view.path);
+  } else if (!make_directories(root, path)) {
+    return failed("mkdir " + path);
   }
-  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-    return failed("bind " + view.path);
-  if (view.file) return {};
+  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return failed("bind " + path);
+  if (file) return {};
   struct statvfs host {};
-  if (::statvfs(target.c_str(), &host) != 0) return failed("statvfs " + view.path);
+  if (::statvfs(target.c_str(), &host) != 0) return failed("statvfs " + path);
   unsigned long flags = MS_REMOUNT | MS_BIND | MS_NOSUID | MS_NODEV;
-  if (!view.writable) flags |= MS_RDONLY;
+  if (!writable) flags |= MS_RDONLY;
   if (host.f_flag & ST_NOEXEC) flags |= MS_NOEXEC;
   if (host.f_flag & ST_NOATIME) flags |= MS_NOATIME;
   if (host.f_flag & ST_NODIRATIME) flags |= MS_NODIRATIME;
   if (host.f_flag & ST_RELATIME) flags |= MS_RELATIME;
-  if (::mount(nullptr, target.c_str(), nullptr, flags, nullptr) != 0) return failed("remount " + view.path);
+  if (::mount(nullptr, target.c_str(), nullptr, flags, nullptr) != 0) return failed("remount " + path);
   return {};
 }
+
+SetupError mount_view(const View& view) {
+  return bind("/proc/self/fd/" + std::to_string(view.fd), kRoot, view.path, view.writable, view.file);
+}
+
+// Where the plan's own views wait, bound once, to be shown at their paths
+// afresh in each run.
+std::string staged(std::size_t index) { return std::string(kViews) + "/" + std::to_string(index); }
 
 bool bring_loopback_up() {
   const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -122,7 +133,7 @@ SetupError enter_pid_namespace() {
   return {};
 }
 
-SetupError enter_sealed_root(const LaunchPlan& plan) {
+SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views) {
   if (::unshare(CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWIPC | CLONE_NEWUTS) != 0) return failed("unshare");
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("make mounts private");
 
@@ -147,14 +158,17 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
       return failed(std::string("open ") + path);
     }
   }
-  for (const std::string& path : plan.read_only)
-    if (!open_view(path, false, false)) return failed("open " + path);
-  for (const std::string& path : plan.writable)
-    if (!open_view(path, true, false)) return failed("open " + path);
-  if (!plan.private_directory && !plan.directory.empty() && !open_view(plan.directory, true, false))
-    return failed("open " + plan.directory);
   for (const char* device : {"/dev/null", "/dev/zero", "/dev/random", "/dev/urandom"})
     if (!open_view(device, true, true)) return failed(std::string("open ") + device);
+  // The plan's own directories, bound aside once and shown at their paths
+  // in each run, above its fresh /tmp.
+  const std::size_t system_views = views.size();
+  for (const std::string& path : setting.read_only)
+    if (!open_view(path, false, false)) return failed("open " + path);
+  for (const std::string& path : setting.writable)
+    if (!open_view(path, true, false)) return failed("open " + path);
+  if (!setting.private_directory && !setting.directory.empty() && !open_view(setting.directory, true, false))
+    return failed("open " + setting.directory);
 
   if (::mount("tmpfs", kRoot, "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=755") != 0) return failed("mount root");
   const std::string root = kRoot;
@@ -162,42 +176,32 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
     if (::symlink(target.c_str(), (root + path).c_str()) != 0) return failed("link " + path);
   for (const char* directory : {"/proc", "/dev", "/tmp"})
     if (::mkdir((root + directory).c_str(), 0755) != 0) return failed(std::string("mkdir ") + directory);
+  // Out of the program's reach: the run's account cannot enter them.
+  for (const char* directory : {kDisk, kViews})
+    if (::mkdir((root + directory).c_str(), 0700) != 0) return failed(std::string("mkdir ") + directory);
   if (::mount("proc", (root + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
     return failed("mount /proc");
-  // /tmp, and a private working directory, on one disk of the plan's size
-  // (its pages are charged to the run's memory group, where it has one).
-  const std::string disk_options = "size=" + std::to_string(plan.disk > 0 ? plan.disk : kDefaultTmpBytes);
-  const std::string disk = root + kDisk;
-  if (plan.private_directory) {
-    if (::mkdir(disk.c_str(), 0700) != 0 ||
-        ::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=755").c_str()) != 0)
-      return failed("mount the run's disk");
-    if (::mkdir((disk + "/tmp").c_str(), 0) != 0 || ::chmod((disk + "/tmp").c_str(), 01777) != 0 ||
-        ::mkdir((disk + "/work").c_str(), 0700) != 0)
-      return failed("mkdir on the run's disk");
-    if (plan.uid >= 0 &&
-        ::chown((disk + "/work").c_str(), static_cast<uid_t>(plan.uid), static_cast<gid_t>(plan.gid)) != 0)
-      return failed("chown the working directory");
-    if (::mount((disk + "/tmp").c_str(), (root + "/tmp").c_str(), nullptr, MS_BIND, nullptr) != 0)
-      return failed("bind /tmp");
-  } else if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                     (disk_options + ",mode=1777").c_str()) != 0) {
-    return failed("mount /tmp");
-  }
   for (const auto& [name, target] : {std::pair{"fd", "/proc/self/fd"}, std::pair{"stdin", "/proc/self/fd/0"},
                                      std::pair{"stdout", "/proc/self/fd/1"}, std::pair{"stderr", "/proc/self/fd/2"}})
     if (::symlink(target, (root + "/dev/" + name).c_str()) != 0) return failed(std::string("link /dev/") + name);
-  // System views first: the plan's directories may lie below /tmp.
   for (std::size_t v = 0; v < views.size(); ++v) {
-    if (const SetupError error = mount_view(views[v]); error) return error;
+    if (v < system_views) {
+      if (const SetupError error = mount_view(views[v]); error) return error;
+    } else {
+      const std::size_t index = v - system_views;
+      if (const SetupError error =
+              bind("/proc/self/fd/" + std::to_string(views[v].fd), kRoot, staged(index), views[v].writable, false);
+          error)
+        return error;
+      // Where it will be shown: made now, while the root can still change
+      // (again on the run's disk where it lies below /tmp).
+      if (!make_directories(kRoot, views[v].path)) return failed("mkdir " + views[v].path);
+      root_views.views.push_back({staged(index), views[v].path, views[v].writable});
+    }
     ::close(views[v].fd);
   }
-  if (plan.private_directory) {
-    if (!make_directories(plan.directory)) return failed("mkdir " + plan.directory);
-    if (::mount((disk + "/work").c_str(), (root + plan.directory).c_str(), nullptr, MS_BIND, nullptr) != 0)
-      return failed("bind " + plan.directory);
-    if (::umount2(disk.c_str(), MNT_DETACH) != 0 || ::rmdir(disk.c_str()) != 0) return failed("unmount the disk");
-  }
+  if (setting.private_directory && !make_directories(kRoot, setting.directory))
+    return failed("mkdir " + setting.directory);
 
   if (::sethostname("hexpaths", 8) != 0) return failed("sethostname");
   if (!bring_loopback_up()) return failed("loopback");
@@ -208,6 +212,40 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
   if (::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
     return failed("remount the root read-only");
   return {};
+}
+
+SetupError mount_run_disk(const LaunchPlan& plan, const SealedRoot& root_views) {
+  // /tmp, and a private working directory, on one disk of the plan's size
+  // (its pages are charged to the run's memory group, where it has one).
+  const std::string disk_options = "size=" + std::to_string(plan.disk > 0 ? plan.disk : kDefaultTmpBytes);
+  const std::string disk = kDisk;
+  if (plan.private_directory) {
+    if (::mount("tmpfs", kDisk, "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=755").c_str()) != 0)
+      return failed("mount the run's disk");
+    if (::mkdir((disk + "/tmp").c_str(), 0) != 0 || ::chmod((disk + "/tmp").c_str(), 01777) != 0 ||
+        ::mkdir((disk + "/box").c_str(), 0700) != 0)
+      return failed("mkdir on the run's disk");
+    if (plan.uid >= 0 &&
+        ::chown((disk + "/box").c_str(), static_cast<uid_t>(plan.uid), static_cast<gid_t>(plan.gid)) != 0)
+      return failed("chown the working directory");
+    if (::mount((disk + "/tmp").c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) return failed("bind /tmp");
+    if (!make_directories("", plan.directory)) return failed("mkdir " + plan.directory);
+    if (::mount((disk + "/box").c_str(), plan.directory.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return failed("bind " + plan.directory);
+    if (::umount2(kDisk, MNT_DETACH) != 0) return failed("unmount the disk");
+  } else if (::mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=1777").c_str()) != 0) {
+    return failed("mount /tmp");
+  }
+  for (const SealedRoot::View& view : root_views.views)
+    if (const SetupError error = bind(view.staged, "", view.path, view.writable, false); error) return error;
+  return {};
+}
+
+void unmount_run_disk(const LaunchPlan& plan, const SealedRoot& root_views) {
+  for (auto view = root_views.views.rbegin(); view != root_views.views.rend(); ++view)
+    ::umount2(view->path.c_str(), MNT_DETACH);
+  if (plan.private_directory) ::umount2(plan.directory.c_str(), MNT_DETACH);
+  ::umount2("/tmp", MNT_DETACH);
 }
 
 }  // namespace hexpaths::run::detail

@@ -388,8 +388,9 @@ int run_in_terminal(const std::string& command, std::string* output = nullptr, u
 // directory, at build time), the machine's processes, its loopback and the
 // judge's terminal are out of reach; kill(-1, SIGKILL) reaches only its own
 // run, not the slow right one beside it; what it leaves in temporary
-// directories goes with it. As root and, where the machine allows user
-// namespaces, as an unprivileged user.
+// directories goes with it; it starts at most 256 threads. As root and,
+// where the machine allows user namespaces, as an unprivileged user (with
+// no control groups, where the limit is its user namespace's).
 TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -398,7 +399,7 @@ TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0)
     GTEST_SKIP() << "port 47913 of the loopback is taken";
-  place("sub/accepted", {"escape.cpp", "slow_accepted.py"});
+  place("sub/accepted", {"escape.cpp", "slow_accepted.py", "thread_count.cpp"});
   fs::create_directories(base_.path() / "inc");
   write_text(base_ / "inc/include_answer.cpp", "#include \"" + (base_ / "data/1.out") + "\"\nint main() {}\n");
   fs::permissions(scratch(), fs::perms::all | fs::perms::sticky_bit);
@@ -420,7 +421,8 @@ TEST_F(JudgeCommandTest, SealedRunsKeepToThemselves) {
     EXPECT_EQ(document["sandbox"], "sealed");
     EXPECT_EQ(verdicts_of(document), (std::map<std::string, std::string>{{"inc/include_answer.cpp", "CE"},
                                                                          {"sub/accepted/escape.cpp", "AC"},
-                                                                         {"sub/accepted/slow_accepted.py", "AC"}}))
+                                                                         {"sub/accepted/slow_accepted.py", "AC"},
+                                                                         {"sub/accepted/thread_count.cpp", "AC"}}))
         << unprivileged << document.dump(2);
     for (const char* dir : {"/tmp", "/var/tmp", "/dev/shm"})
       EXPECT_FALSE(fs::exists(fs::path(dir) / "hexpaths-escape-probe")) << dir;

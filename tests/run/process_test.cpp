@@ -220,6 +220,70 @@ TEST_F(RunnerTest, SealedRunSeesARootOfItsOwn) {
   fs::remove(secret);
 }
 
+// Runs of one setting in a row share a launcher (and, sealed, its root and
+// namespaces), and still nothing of one run reaches the next: the first
+// leaves files in its directory and /tmp, System V objects, a POSIX queue,
+// a key (the filter refuses it) and a process of its own session; the
+// second looks for each. The first process of the namespace, the same for
+// both, shows that the launcher was kept.
+TEST_F(RunnerTest, AKeptLauncherLeavesNothingOfOneRunToTheNext) {
+  if (!sealing_works()) GTEST_SKIP() << "runs cannot be sealed here";
+  const std::string common =
+      "import ctypes, os, platform\n"
+      "libc = ctypes.CDLL(None, use_errno=True)\n"
+      "keyctl, add_key = (250, 248) if platform.machine() == 'x86_64' else (219, 217)\n"
+      "keeper = open('/proc/1/stat').read().rsplit(')', 1)[1].split()[19]\n";
+  const std::string leave = common +
+                            "open('note', 'w').write('x')\n"
+                            "open('/tmp/note', 'w').write('x')\n"
+                            "libc.shmget(0, 4096, 0o1600)\n"
+                            "libc.semget(0, 1, 0o1600)\n"
+                            "libc.msgget(0, 0o1600)\n"
+                            "libc.mq_open(b'/trace', os.O_CREAT | os.O_RDWR, 0o600, None)\n"
+                            "for ring in (-3, -4):\n"
+                            "    libc.syscall(add_key, b'user', b'trace', b'x', 1, ring)\n"
+                            "if os.fork() == 0:\n"
+                            "    os.setsid()\n"
+                            "    os.execv('/bin/sleep', ['sleep', '30'])\n"
+                            "print(keeper)\n";
+  const std::string look = common +
+                           "found = []\n"
+                           "if os.listdir('.') or os.listdir('/tmp'): found.append('files')\n"
+                           "for kind in ('shm', 'sem', 'msg'):\n"
+                           "    if len(open('/proc/sysvipc/' + kind).readlines()) > 1: found.append(kind)\n"
+                           "if libc.mq_open(b'/trace', os.O_RDONLY) >= 0: found.append('queue')\n"
+                           "for ring in (-3, -4):\n"
+                           "    if libc.syscall(keyctl, 10, ring, b'user', b'trace', 0) >= 0: found.append('key')\n"
+                           "pids = [p for p in os.listdir('/proc') if p.isdigit() and int(p) not in (1, os.getpid())]\n"
+                           "if pids: found.append('processes')\n"
+                           "print(keeper, *found)\n";
+  Request first = request({"/usr/bin/python3", "-c", leave}, "/box", Isolation::kSealed);
+  first.private_directory = true;
+  first.keep_worker = true;
+  Request second = first;
+  second.argv.back() = look;
+  const Outcome left = hexpaths::run::run_process(first);
+  ASSERT_EQ(left.end, Outcome::kExited) << left.error << left.err;
+  const Outcome looked = hexpaths::run::run_process(second);
+  ASSERT_EQ(looked.end, Outcome::kExited) << looked.error << looked.err;
+  EXPECT_EQ(looked.out, left.out);  // the same first process, and nothing found
+}
+
+// A kept launcher that has gone between runs (killed from outside) is
+// replaced: the next run of its setting runs as any other.
+TEST_F(RunnerTest, AKeptLauncherThatIsGoneIsReplaced) {
+  for (const Isolation isolation : isolations()) {
+    Request r = request({"/bin/sh", "-c", "echo $PPID"}, dir_.path(), isolation);
+    r.keep_worker = true;
+    const Outcome before = hexpaths::run::run_process(r);
+    ASSERT_EQ(before.end, Outcome::kExited) << before.error;
+    ASSERT_EQ(std::system(("pkill -KILL -P " + std::to_string(::getpid()) + " -x hexpaths-launch").c_str()), 0);
+    const Outcome after = hexpaths::run::run_process(r);
+    EXPECT_EQ(after.end, Outcome::kExited) << after.error;
+    EXPECT_EQ(after.status, 0);
+  }
+}
+
 // Programs that hide from sampling, each in one line of Python: CPU time
 // of children the kernel reaps itself, memory in System V segments and in
 // memory files, and more processes than the run's own limit. Their control
@@ -369,11 +433,16 @@ TEST_F(RunnerTest, RunsGetReservedAccountsOfTheirOwn) {
   }
   EXPECT_EQ(ids.size(), 3u);
 
+  // Leases out at once are of different accounts; once they are back, a
+  // thread's next runs keep the account it had last.
   hexpaths::run::AccountPool pool(*accounts);
-  std::vector<uid_t> handed;
-  for (int run = 0; run < 4; ++run) handed.push_back(pool.acquire().account().uid);
-  EXPECT_EQ(handed,
-            (std::vector<uid_t>{(*accounts)[0].uid, (*accounts)[1].uid, (*accounts)[2].uid, (*accounts)[0].uid}));
+  uid_t last = 0;
+  {
+    const auto first = pool.acquire(), second = pool.acquire(), third = pool.acquire();
+    EXPECT_EQ((std::set<uid_t>{first.account().uid, second.account().uid, third.account().uid}), ids);
+    last = third.account().uid;
+  }
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(pool.acquire().account().uid, last);
 
   if (::geteuid() != 0) GTEST_SKIP() << "runs change account only under root";
   for (const Isolation isolation : isolations()) {

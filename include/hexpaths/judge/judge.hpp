@@ -83,11 +83,17 @@ struct RunSetting {
   int cancel_fd = -1;
 };
 
+// A sealed run's working directory, as it sees it: fresh and empty for
+// every run, on a disk of its own with /tmp. One path for all runs, so
+// that runs of one program share one sealed root (run::Request::keep_worker).
+inline constexpr const char* kSealedDirectory = "/box";
+
 // What the runner needs to run `argv` (whose files lie in `program_dir`)
-// on the case `input` (its bytes) in `directory` under `limits`: sealed, in
-// a private directory at that path on a disk of limits.disk_mib with /tmp;
-// contained, in `directory` itself, with TMPDIR pointing there. The account
-// is the caller's to add (run_and_judge leases one).
+// on the case `input` (its bytes) under `limits`: sealed, in a private
+// directory at kSealedDirectory on a disk of limits.disk_mib with /tmp
+// (`directory` is then not used); contained, in `directory` itself, with
+// TMPDIR pointing there. The account is the caller's to add (run_and_judge
+// leases one).
 // Complexity: O(argv + input).
 run::Request case_request(const std::vector<std::string>& argv, const std::string& program_dir,
                           const std::string& input, const std::string& directory, const Limits& limits,

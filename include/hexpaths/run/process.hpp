@@ -82,6 +82,11 @@ struct Request {
   std::optional<Account> account;  // run as this account
   Isolation isolation = Isolation::kContained;
   int cancel_fd = -1;  // when readable, the run is killed (cancelled)
+  // Keep the launcher for this thread's next run of the same setting (the
+  // same launcher, isolation, account, directories and disk): what they
+  // share (a sealed root, namespaces) is then made once. Nothing of one
+  // run is left for the next either way.
+  bool keep_worker = false;
 };
 
 struct Outcome {
