@@ -220,14 +220,14 @@ std::vector<PackageFile> package_files(const PackageOptions& options, const std:
   };
 
   std::vector<StatementSample> samples;
-  yaml += "  sample:\n    data:\n";
+  yaml += fmt::format("  {}:\n    data:\n", kSampleGroup);
   for (std::size_t i = 0; i < std::size(kSamples); ++i) {
     const Case& k = kSamples[i];
     const std::string name = case_name(i + 1, std::size(kSamples));
     samples.push_back({input_text(k), answer_text(count_paths(k)), render_svg(k)});
-    files.push_back({"data/sample/" + name + ".in", samples.back().input});
-    files.push_back({"data/sample/" + name + ".ans", samples.back().answer});
-    add_copied("sample", name, samples.back().input);
+    files.push_back({group_folder(kSampleGroup) + "/" + name + ".in", samples.back().input});
+    files.push_back({group_folder(kSampleGroup) + "/" + name + ".ans", samples.back().answer});
+    add_copied(kSampleGroup, name, samples.back().input);
   }
 
   std::vector<PackageCase> cases;
@@ -252,17 +252,17 @@ std::vector<PackageFile> package_files(const PackageOptions& options, const std:
   cases.push_back({std::string(kRandomCaseName), input_text(kRandomCase), answer_text(count_paths(kRandomCase))});
 
   const std::vector<std::string> hexgen = hexgen_inputs();
-  yaml += "  secret:\n    data:\n";
+  yaml += fmt::format("  {}:\n    data:\n", kSecretGroup);
   for (const PackageCase& c : cases) {
-    files.push_back({"data/secret/" + c.name + ".in", c.input});
-    files.push_back({"data/secret/" + c.name + ".ans", c.answer});
+    files.push_back({group_folder(kSecretGroup) + "/" + c.name + ".in", c.input});
+    files.push_back({group_folder(kSecretGroup) + "/" + c.name + ".ans", c.answer});
     const auto from_hexgen = std::find(hexgen.begin(), hexgen.end(), c.input);
     if (c.name == kRandomCaseName)
       yaml += yaml_rule(c.name, kRandomRule);
     else if (from_hexgen != hexgen.end())
       yaml += yaml_rule(c.name, fmt::format("data_set_case.cpp {}", from_hexgen - hexgen.begin() + 1));
     else
-      add_copied("secret", c.name, c.input);
+      add_copied(kSecretGroup, c.name, c.input);
   }
   // The legacy format has no place for invalid inputs: its tools take
   // every folder of data/ but sample and secret for an error.

@@ -56,8 +56,9 @@ Result<PackageWritten> package_data_set(const PackageRequest& request) {
   } catch (const FileError& error) {
     return Failure{FailureKind::kFile, error.what()};
   }
-  const auto secret_inputs = std::count_if(files.begin(), files.end(), [](const PackageFile& file) {
-    return file.path.starts_with("data/secret/") && file.path.ends_with(".in");
+  const std::string secret_folder = group_folder(kSecretGroup) + "/";
+  const auto secret_inputs = std::count_if(files.begin(), files.end(), [&](const PackageFile& file) {
+    return file.path.starts_with(secret_folder) && file.path.ends_with(".in");
   });
   return PackageWritten{files.size(), static_cast<std::size_t>(secret_inputs)};
 }
