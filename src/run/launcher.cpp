@@ -13,19 +13,23 @@
 //   that came to it) and reports.
 // - Sealed, it moves into a new PID namespace and forks the first process
 //   there, the keeper, which builds the root once (sealed_root.hpp) and then
-//   serves the runs: for each, a fresh /tmp and working directory, the
+//   serves the runs: for each, an empty /tmp and working directory, the
 //   run's group (made through the parents' directories, opened before the
 //   host's /sys went out of sight), the program in a new IPC namespace,
 //   the watch, then every other process of the namespace killed and
-//   reaped, the disk unmounted and the group removed. The launcher stays
+//   reaped, the disk emptied and the group removed. The launcher stays
 //   outside, out of the programs' reach, and only waits for the keeper.
+// - The disk is mounted once a worker and emptied after each run; the
+//   next run's group is made as soon as a run has ended and reported,
+//   while the runner reads the report: a run order then costs one fork and
+//   execve.
 // - Nothing carries over from one run to the next: no process (all are
-//   killed and reaped before the report), no file (the disk is new), no
+//   killed and reaped before the report), no file (the disk is emptied), no
 //   System V or POSIX IPC object (each program starts in an IPC namespace
 //   of its own), no key (a session keyring of its own; the filter denies
 //   the keyring calls), no descriptor (all but the standard three are
 //   closed before execve). A run whose end cannot be made clean (its
-//   disk cannot be unmounted, its group cannot be made) ends the worker,
+//   disk cannot be emptied, its group cannot be made) ends the worker,
 //   and the runner starts a new one.
 // - It outlives the runner by as long as it takes to end the run: the
 //   runner's death reaches it as SIGTERM (its parent-death signal) or as
@@ -203,7 +207,33 @@ struct Worker {
   bool sealed;
   SealedRoot root;  // sealed
   std::string setting;
+  bool disk_mounted = false;  // sealed: the runs' disk, emptied after each
+  // The next run's control group, made as soon as a run has ended and
+  // reported, so that a run order finds it ready (it has no member yet),
+  // and the limits it was made with.
+  std::optional<RunGroup> ready;
+  std::uint64_t ready_resident = 0;
+  std::uint64_t ready_processes = 0;
 };
+
+// Makes what the next run under `plan` needs before its program starts:
+// the disk (sealed, once) and the control group (where there are groups).
+// The failed stage otherwise; a worker whose run cannot be prepared serves
+// no more.
+SetupError prepare_run(Worker& worker, const LaunchPlan& plan) {
+  if (worker.sealed && !worker.disk_mounted) {
+    if (SetupError error = mount_run_disk(plan, worker.root); error) return error;
+    worker.disk_mounted = true;
+  }
+  if (worker.parents.kind != kNoGroups && !worker.ready) {
+    std::optional<RunGroup> group = RunGroup::make(worker.parents, plan.resident, plan.processes);
+    if (!group) return {"make the control group", errno};
+    worker.ready.emplace(std::move(*group));
+    worker.ready_resident = plan.resident;
+    worker.ready_processes = plan.processes;
+  }
+  return {};
+}
 
 // Runs one order to its end and reports it: kEnded, then kUsage. False
 // when the worker must serve no more (the runner is gone, or the next run
@@ -213,20 +243,18 @@ bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) 
     report_setup_failed("take a plan of another setting", EINVAL);
     return false;
   }
-  if (worker.sealed) {
-    if (const SetupError error = mount_run_disk(plan, worker.root); error) {
-      report_setup_failed(error.stage.c_str(), error.error);
-      return false;
-    }
+  // A group made ahead for other limits is made again.
+  if (worker.ready && (worker.ready_resident != plan.resident || worker.ready_processes != plan.processes)) {
+    worker.ready->remove();
+    worker.ready.reset();
   }
-  std::optional<RunGroup> group =
-      worker.parents.kind == kNoGroups ? std::nullopt : RunGroup::make(worker.parents, plan.resident, plan.processes);
-  if (worker.parents.kind != kNoGroups) {
-    if (!group) {
-      report_setup_failed("make the control group", errno);
-      return false;
-    }
+  if (const SetupError error = prepare_run(worker, plan); error) {
+    report_setup_failed(error.stage.c_str(), error.error);
+    return false;
   }
+  std::optional<RunGroup> group;
+  if (worker.ready) group.emplace(std::move(*worker.ready));
+  worker.ready.reset();
   RunGroup* const run_group = group ? &*group : nullptr;
   rusage before{};
   ::getrusage(RUSAGE_CHILDREN, &before);
@@ -258,33 +286,40 @@ bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) 
   usage.usage = watched.usage;
   usage.usage.ru_utime = minus(after.ru_utime, before.ru_utime);
   usage.usage.ru_stime = minus(after.ru_stime, before.ru_stime);
-  // The disk first: its pages leave the group before the group goes.
-  if (worker.sealed) unmount_run_disk(plan, worker.root);
   if (group) {
     usage.group_kind = static_cast<int>(worker.parents.kind);
     usage.cpu_ns = group->cpu_ns();
     usage.peak_kib = group->peak_bytes() / 1024;
     if (group->oom_killed()) usage.limit = LaunchReport::kResident;
-    group->remove();
   }
   usage.spent = watched.runner_gone;
   report(usage);
-  return !watched.runner_gone;
+
+  // Every process of the run is gone and its accounting reported: the disk
+  // is emptied (its pages leave the group before the group goes) and the
+  // group removed, and the next run's group is made while the runner reads
+  // the report. A disk that cannot be emptied ends the worker.
+  const bool cleared = !worker.sealed || clear_run_disk(plan);
+  if (group) group->remove();
+  if (watched.runner_gone || !cleared) return false;
+  return !prepare_run(worker, plan);
 }
 
-// Serves `first`, then every run order that comes, until the channel ends.
+// Serves `first`, then every run order that comes, until the channel ends;
+// then removes the group made for a run that did not come.
 void serve(Worker& worker, ReceivedOrder first) {
   for (ReceivedOrder order = std::move(first);;) {
     const bool more = serve_run(worker, *order.plan, order.streams);
     for (const int fd : order.streams) ::close(fd);
-    if (!more) return;
+    if (!more) break;
     // A stop order that crossed the run's end is stale.
     std::optional<ReceivedOrder> next;
     do next = receive_order(kChannelFd);
     while (next && next->order == Order::kStop);
-    if (!next || !next->plan) return;
+    if (!next || !next->plan) break;
     order = std::move(*next);
   }
+  worker.ready.reset();
 }
 
 }  // namespace
@@ -311,7 +346,7 @@ int main() {
   GroupParents parents;
   parents.kind = static_cast<GroupKind>(setting.group_kind);
   parents.directories = setting.group_parents;
-  Worker worker{filter, std::move(parents), setting.sealed, {}, setting_of(setting)};
+  Worker worker{filter, std::move(parents), setting.sealed, {}, setting_of(setting), false, {}, 0, 0};
 
   if (!setting.sealed) {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) setup_failed("prctl", errno);

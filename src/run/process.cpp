@@ -197,7 +197,14 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
   ~Worker() {
+    // The channel's end tells the launcher to remove what it made for a
+    // next run and end; one that has not ended within a second is killed.
     channel_.reset();
+    if (const Fd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0))); ended) {
+      pollfd exit{ended.get(), POLLIN, 0};
+      while (::poll(&exit, 1, 1000) < 0 && errno == EINTR) {
+      }
+    }
     ::kill(-pid_, SIGKILL);
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }

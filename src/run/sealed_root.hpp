@@ -44,15 +44,18 @@ struct SealedRoot {
 // a few dozen system calls.
 SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views);
 
-// Before each run, in the sealed root: a fresh /tmp (plan.disk bytes, else
-// 64 MiB); with plan.private_directory a fresh empty working directory at
-// its path, owned by the run's account, on one disk with /tmp; the views of
-// `root_views` at their paths, over them. Complexity: a few system calls a
-// view.
+// Once a worker, before its first run, in the sealed root: the runs' disk,
+// a /tmp of plan.disk bytes (else 64 MiB); with plan.private_directory an
+// empty working directory at its path, owned by the run's account, on the
+// same disk; the views of `root_views` at their paths, over them.
+// Complexity: a few system calls a view.
 SetupError mount_run_disk(const LaunchPlan& plan, const SealedRoot& root_views);
 
-// After each run, once its processes are gone: unmounts what
-// mount_run_disk mounted, and the disk goes with it. Complexity: as above.
-void unmount_run_disk(const LaunchPlan& plan, const SealedRoot& root_views);
+// After each run, once its processes are gone: empties the disk for the
+// next run (everything in /tmp and the private working directory, links as
+// links, folders a run closed to itself too) and gives both back their
+// modes and owners. False where something could not be removed or reset:
+// the disk then serves no more. Complexity: O(what the run left).
+bool clear_run_disk(const LaunchPlan& plan);
 
 }  // namespace hexpaths::run::detail

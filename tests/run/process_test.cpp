@@ -233,9 +233,21 @@ TEST_F(RunnerTest, AKeptLauncherLeavesNothingOfOneRunToTheNext) {
       "libc = ctypes.CDLL(None, use_errno=True)\n"
       "keyctl, add_key = (250, 248) if platform.machine() == 'x86_64' else (219, 217)\n"
       "keeper = open('/proc/1/stat').read().rsplit(')', 1)[1].split()[19]\n";
+  // The files left include folders closed to everyone and links to a
+  // folder of the host the runs may write to: emptying the disk neither
+  // stops at the one nor follows the other.
+  const std::string shared = dir_.path().string();
+  write_text(dir_.path() / "kept", "x");
   const std::string leave = common +
-                            "open('note', 'w').write('x')\n"
-                            "open('/tmp/note', 'w').write('x')\n"
+                            "for place in ('.', '/tmp'):\n"
+                            "    open(place + '/note', 'w').write('x')\n"
+                            "    os.makedirs(place + '/shut/inner')\n"
+                            "    open(place + '/shut/inner/note', 'w').write('x')\n"
+                            "    os.chmod(place + '/shut/inner', 0)\n"
+                            "    os.chmod(place + '/shut', 0)\n"
+                            "    os.symlink('" +
+                            shared +
+                            "', place + '/link')\n"
                             "libc.shmget(0, 4096, 0o1600)\n"
                             "libc.semget(0, 1, 0o1600)\n"
                             "libc.msgget(0, 0o1600)\n"
@@ -248,7 +260,10 @@ TEST_F(RunnerTest, AKeptLauncherLeavesNothingOfOneRunToTheNext) {
                             "print(keeper)\n";
   const std::string look = common +
                            "found = []\n"
-                           "if os.listdir('.') or os.listdir('/tmp'): found.append('files')\n"
+                           "tmp = [n for n in os.listdir('/tmp') if not '" +
+                           shared +
+                           "/'.startswith('/tmp/' + n + '/')]\n"
+                           "if os.listdir('.') or tmp: found.append('files')\n"
                            "for kind in ('shm', 'sem', 'msg'):\n"
                            "    if len(open('/proc/sysvipc/' + kind).readlines()) > 1: found.append(kind)\n"
                            "if libc.mq_open(b'/trace', os.O_RDONLY) >= 0: found.append('queue')\n"
@@ -260,6 +275,7 @@ TEST_F(RunnerTest, AKeptLauncherLeavesNothingOfOneRunToTheNext) {
   Request first = request({"/usr/bin/python3", "-c", leave}, "/box", Isolation::kSealed);
   first.private_directory = true;
   first.keep_worker = true;
+  first.writable = {shared};
   Request second = first;
   second.argv.back() = look;
   const Outcome left = hexpaths::run::run_process(first);
@@ -267,6 +283,7 @@ TEST_F(RunnerTest, AKeptLauncherLeavesNothingOfOneRunToTheNext) {
   const Outcome looked = hexpaths::run::run_process(second);
   ASSERT_EQ(looked.end, Outcome::kExited) << looked.error << looked.err;
   EXPECT_EQ(looked.out, left.out);  // the same first process, and nothing found
+  EXPECT_TRUE(fs::exists(dir_.path() / "kept"));
 }
 
 // A kept launcher that has gone between runs (killed from outside) is
