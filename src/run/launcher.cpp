@@ -106,20 +106,28 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
 // keyctl(2) operation; glibc has no wrapper.
 constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
 
+// What the program's process needs from the worker, made ready by the
+// worker: the process may share its memory until the execve, and then
+// allocates nothing.
+struct ProgramStart {
+  const LaunchPlan& plan;
+  const int (&streams)[3];
+  const RunGroup* group;
+  bool own_process_group;
+  const SyscallFilter& filter;
+  std::vector<char*> argv, env;  // each ending in nullptr
+};
+
 // In the program's process: its streams, IPC namespace, group, limits,
 // account, keyring, filter, then the program itself. Contained, it leads a
 // process group of its own.
-[[noreturn]] void start_program(const LaunchPlan& plan, const int (&streams)[3], const RunGroup* group,
-                                bool own_process_group, const SyscallFilter& filter) {
-  // Allocated before the limits, which may leave no room for it.
-  std::vector<char*> argv, env;
-  for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : plan.env) env.push_back(const_cast<char*>(e.c_str()));
-  argv.push_back(nullptr);
-  env.push_back(nullptr);
+[[noreturn]] void start_program(ProgramStart& start) {
+  const LaunchPlan& plan = start.plan;
+  const int(&streams)[3] = start.streams;
+  const RunGroup* const group = start.group;
   for (int fd = 0; fd < 3; ++fd)
     if (::dup2(streams[fd], fd) != fd) exec_failed(errno);
-  if (own_process_group) ::setpgid(0, 0);
+  if (start.own_process_group) ::setpgid(0, 0);
   // Sealed, System V segments, semaphores, message queues and POSIX queues
   // live in an IPC namespace that ends with the run.
   if (plan.sealed && ::unshare(CLONE_NEWIPC) != 0) exec_failed(errno);
@@ -154,7 +162,7 @@ constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
   // After the account change, which clears it: the program ends with the
   // process that watches it.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) exec_failed(errno);
-  if (const int error = install_syscall_filter(filter); error != 0) setup_failed("install the filter", error);
+  if (const int error = install_syscall_filter(start.filter); error != 0) setup_failed("install the filter", error);
   sigset_t none;
   ::sigemptyset(&none);
   ::signal(SIGPIPE, SIG_DFL);
@@ -162,8 +170,24 @@ constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
   // Nothing of the launcher's but the channel, which closes on execve (and
   // reports a failed one until then).
   ::close_range(kChannelFd + 1, ~0U, 0);
-  ::execve(argv[0], argv.data(), env.data());
+  ::execve(start.argv[0], start.argv.data(), start.env.data());
   exec_failed(errno);
+}
+
+// Starts the program's process. It shares this process's memory until its
+// execve, during which this process waits (as posix_spawn does): no page
+// table is copied, which made a fork the largest cost of a short run. The
+// sanitizers keep to fork, which they follow.
+pid_t spawn_program(ProgramStart& start) {
+#if defined(__SANITIZE_ADDRESS__)
+  const pid_t program = ::fork();
+  if (program == 0) start_program(start);
+  return program;
+#else
+  alignas(64) static char stack[256 << 10];
+  const auto program_main = [](void* start) -> int { start_program(*static_cast<ProgramStart*>(start)); };
+  return ::clone(program_main, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+#endif
 }
 
 // Whether the private disk of a sealed run, its working directory, has
@@ -259,12 +283,16 @@ bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) 
   rusage before{};
   ::getrusage(RUSAGE_CHILDREN, &before);
 
-  const pid_t program = ::fork();
+  ProgramStart start{plan, streams, run_group, !worker.sealed, worker.filter, {}, {}};
+  for (const std::string& a : plan.argv) start.argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : plan.env) start.env.push_back(const_cast<char*>(e.c_str()));
+  start.argv.push_back(nullptr);
+  start.env.push_back(nullptr);
+  const pid_t program = spawn_program(start);
   if (program < 0) {
     report_setup_failed("fork", errno);
     return false;
   }
-  if (program == 0) start_program(plan, streams, run_group, !worker.sealed, worker.filter);
   if (!worker.sealed) ::setpgid(program, program);  // as the program does, whichever comes first
   const Watched watched = watch_run(program, plan, worker.sealed, run_group, !worker.sealed, kChannelFd);
   LaunchReport ended{};
