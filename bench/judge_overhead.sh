@@ -44,6 +44,6 @@ awk -v n="$cases" -v d1="$d1" -v s1="$s1" -v c1="$c1" -v d2="$d2" -v s2="$s2" -v
   printf row "  (%.2f of the loop'\''s rate)\n", "judge contained -j 1", n / (c1 / 1e6), c1 / 1e3 / n, d1 / c1
   printf row "\n", "direct -j 2", n / (d2 / 1e6), d2 / 1e3 / n
   printf row "  (%.2f of two loops'\'' rate)\n", "judge sealed -j 2", n / (s2 / 1e6), s2 / 1e3 / n, d2 / s2
-  printf "a sealed judge of one case takes %.0f ms; beyond that start, a case costs %.2f ms more than run directly\n", \
+  printf "a sealed judge of one case takes %.0f ms; beyond that start, a case costs %+.2f ms against running it directly\n", \
     one / 1e3, ((s1 - one) / (n - 1) - d1 / n) / 1e3
   printf "(medians of %d rounds of %d cases)\n", r, n }'

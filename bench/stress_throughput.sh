@@ -36,6 +36,6 @@ for k in 1 2 3 4; do
     '{ printf "%-12s %6.0f cases/s  %6.2f ms a case\n", name, n / ($1 / 1e6), $1 / 1e3 / n }'
 done
 echo "$(median 1) $(median 2) $(median 3) $(median 4)" | awk -v n="$cases" -v r="$rounds" '{
-  printf "stress adds %.2f ms a case at -j 1 (%.2f of the loop'\''s rate) and %.2f ms at -j 2 (%.2f of two loops'\'' rate); ", \
+  printf "a case through stress costs %+.2f ms against the loop at -j 1 (%.2f of its rate) and %+.2f ms at -j 2 (%.2f of two loops'\'' rate); ", \
     ($2 - $1) / 1e3 / n, $1 / $2, ($4 - $3) / 1e3 / n, $3 / $4
   printf "medians of %d rounds of %d cases\n", r, n }'
