@@ -13,13 +13,14 @@
 //   as before.
 // - A run's group. The launcher makes "hexpaths-run-<pid>-<n>" under each
 //   parent (sealed, from inside the namespace, through the parents'
-//   directories it opened before; <pid> is then the launcher's), takes an flock on each directory for as long as it lives, and
-//   opens every file it will need (cgroup.procs, the CPU and memory counters)
-//   before a sealed run leaves the host's view of /sys. The program's
-//   process writes itself into cgroup.procs between fork and execve, so
-//   every process of the run, whatever leaves its session or is reaped by the
-//   kernel, is in the group; the launcher itself stays outside, so that
-//   killing the group never kills it.
+//   directories it opened before; <pid> is then the launcher's), takes an
+//   flock on each directory for as long as it lives, and opens every file
+//   it will need (cgroup.procs, the CPU and memory counters) before a
+//   sealed run leaves the host's view of /sys. The program's process writes
+//   itself into cgroup.procs before its execve, so every process of the
+//   run, whatever leaves its session or is reaped by the kernel, is in the
+//   group; the launcher itself stays outside, so that killing the group
+//   never kills it.
 // - Limits. memory.limit_in_bytes (v1; memsw too, so swap adds nothing) or
 //   memory.max and memory.swap.max (v2) bound every page charged to the run:
 //   anonymous memory, System V segments, memfds and tmpfs files (a sealed

@@ -106,9 +106,9 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
 // keyctl(2) operation; glibc has no wrapper.
 constexpr long kJoinSessionKeyring = 1;  // KEYCTL_JOIN_SESSION_KEYRING
 
-// What the program's process needs from the worker, made ready by the
-// worker: the process may share its memory until the execve, and then
-// allocates nothing.
+// What the program's process needs, all made by the worker beforehand: the
+// process shares the worker's memory until its execve and allocates
+// nothing (its limits may leave no room to).
 struct ProgramStart {
   const LaunchPlan& plan;
   const int (&streams)[3];
