@@ -43,13 +43,17 @@ std::uint64_t keyed(const std::string& text, const std::string& key) {
   return 0;
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+// Writes `text` to the file `name` in the directory open at `directory`
+// (AT_FDCWD: the current one) in one write, as group files want it.
+bool write_at(int directory, const char* name, const std::string& text) {
+  const int fd = ::openat(directory, name, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(fd);
   return whole;
 }
+
+bool write_text(const std::string& path, const std::string& text) { return write_at(AT_FDCWD, path.c_str(), text); }
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path);
@@ -234,18 +238,6 @@ void collect_stale_groups(const GroupParents& parents) {
     }
   }
 }
-
-namespace {
-
-bool write_at(int directory, const char* name, const std::string& text) {
-  const int fd = ::openat(directory, name, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return whole;
-}
-
-}  // namespace
 
 bool open_group_parents(GroupParents& parents) {
   for (const std::string& directory : parents.directories) {

@@ -19,8 +19,7 @@
 //   the watch, then every other process of the namespace killed and
 //   reaped, the disk emptied and the group removed. The launcher stays
 //   outside, out of the programs' reach, and only waits for the keeper.
-// - The disk is mounted once a worker and emptied after each run; the
-//   next run's group is made as soon as a run has ended and reported,
+// - The next run's group is made as soon as a run has ended and reported,
 //   while the runner reads the report: a run order then costs one fork and
 //   execve.
 // - Nothing carries over from one run to the next: no process (all are
@@ -229,9 +228,7 @@ struct Worker {
   const SyscallFilter& filter;
   GroupParents parents;
   bool sealed;
-  SealedRoot root;  // sealed
   std::string setting;
-  bool disk_mounted = false;  // sealed: the runs' disk, emptied after each
   // The next run's control group, made as soon as a run has ended and
   // reported, so that a run order finds it ready (it has no member yet),
   // and the limits it was made with.
@@ -240,23 +237,18 @@ struct Worker {
   std::uint64_t ready_processes = 0;
 };
 
-// Makes what the next run under `plan` needs before its program starts:
-// the disk (sealed, once) and the control group (where there are groups).
-// The failed stage otherwise; a worker whose run cannot be prepared serves
-// no more.
-SetupError prepare_run(Worker& worker, const LaunchPlan& plan) {
-  if (worker.sealed && !worker.disk_mounted) {
-    if (SetupError error = mount_run_disk(plan, worker.root); error) return error;
-    worker.disk_mounted = true;
-  }
-  if (worker.parents.kind != kNoGroups && !worker.ready) {
-    std::optional<RunGroup> group = RunGroup::make(worker.parents, plan.resident, plan.processes);
-    if (!group) return {"make the control group", errno};
-    worker.ready.emplace(std::move(*group));
-    worker.ready_resident = plan.resident;
-    worker.ready_processes = plan.processes;
-  }
-  return {};
+// Makes the control group of the next run under `plan` (where there are
+// groups), unless one made for its limits is ready. Fails with errno set.
+bool prepare_group(Worker& worker, const LaunchPlan& plan) {
+  if (worker.parents.kind == kNoGroups) return true;
+  if (worker.ready && worker.ready_resident == plan.resident && worker.ready_processes == plan.processes) return true;
+  worker.ready.reset();  // made for other limits: removed
+  std::optional<RunGroup> group = RunGroup::make(worker.parents, plan.resident, plan.processes);
+  if (!group) return false;
+  worker.ready.emplace(std::move(*group));
+  worker.ready_resident = plan.resident;
+  worker.ready_processes = plan.processes;
+  return true;
 }
 
 // Runs one order to its end and reports it: kEnded, then kUsage. False
@@ -267,21 +259,14 @@ bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) 
     report_setup_failed("take a plan of another setting", EINVAL);
     return false;
   }
-  // A group made ahead for other limits is made again.
-  if (worker.ready && (worker.ready_resident != plan.resident || worker.ready_processes != plan.processes)) {
-    worker.ready->remove();
-    worker.ready.reset();
-  }
-  if (const SetupError error = prepare_run(worker, plan); error) {
-    report_setup_failed(error.stage.c_str(), error.error);
+  if (!prepare_group(worker, plan)) {
+    report_setup_failed("make the control group", errno);
     return false;
   }
   std::optional<RunGroup> group;
   if (worker.ready) group.emplace(std::move(*worker.ready));
   worker.ready.reset();
   RunGroup* const run_group = group ? &*group : nullptr;
-  rusage before{};
-  ::getrusage(RUSAGE_CHILDREN, &before);
 
   ProgramStart start{plan, streams, run_group, !worker.sealed, worker.filter, {}, {}};
   for (const std::string& a : plan.argv) start.argv.push_back(const_cast<char*>(a.c_str()));
@@ -312,8 +297,8 @@ bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) 
   rusage after{};
   ::getrusage(RUSAGE_CHILDREN, &after);
   usage.usage = watched.usage;
-  usage.usage.ru_utime = minus(after.ru_utime, before.ru_utime);
-  usage.usage.ru_stime = minus(after.ru_stime, before.ru_stime);
+  usage.usage.ru_utime = minus(after.ru_utime, watched.children_before.ru_utime);
+  usage.usage.ru_stime = minus(after.ru_stime, watched.children_before.ru_stime);
   if (group) {
     usage.group_kind = static_cast<int>(worker.parents.kind);
     usage.cpu_ns = group->cpu_ns();
@@ -329,8 +314,7 @@ bool serve_run(Worker& worker, const LaunchPlan& plan, const int (&streams)[3]) 
   // the report. A disk that cannot be emptied ends the worker.
   const bool cleared = !worker.sealed || clear_run_disk(plan);
   if (group) group->remove();
-  if (watched.runner_gone || !cleared) return false;
-  return !prepare_run(worker, plan);
+  return !watched.runner_gone && cleared && prepare_group(worker, plan);
 }
 
 // Serves `first`, then every run order that comes, until the channel ends;
@@ -374,7 +358,7 @@ int main() {
   GroupParents parents;
   parents.kind = static_cast<GroupKind>(setting.group_kind);
   parents.directories = setting.group_parents;
-  Worker worker{filter, std::move(parents), setting.sealed, {}, setting_of(setting), false, {}, 0, 0};
+  Worker worker{filter, std::move(parents), setting.sealed, setting_of(setting), {}, 0, 0};
 
   if (!setting.sealed) {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) setup_failed("prctl", errno);
@@ -398,7 +382,7 @@ int main() {
         ::read(lifeline[0], &byte, 1) == 0)
       ::_exit(126);
     ::prctl(PR_SET_DUMPABLE, 0);  // out of reach of ptrace by the program's account
-    if (const SetupError error = enter_sealed_root(setting, worker.root); error) setup_failed(error);
+    if (const SetupError error = enter_sealed_root(setting); error) setup_failed(error);
     serve(worker, std::move(*first));
     ::_exit(0);
   }

@@ -113,9 +113,8 @@ Sample sample_run(pid_t program, bool whole_namespace, std::uint64_t before_ms) 
 Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, RunGroup* group, bool watch_parent,
                   int channel) {
   Watched watched;
-  rusage before{};
-  ::getrusage(RUSAGE_CHILDREN, &before);
-  const std::uint64_t before_ms = milliseconds(before);
+  ::getrusage(RUSAGE_CHILDREN, &watched.children_before);
+  const std::uint64_t before_ms = milliseconds(watched.children_before);
   sigset_t wake_on;
   ::sigemptyset(&wake_on);
   ::sigaddset(&wake_on, SIGCHLD);

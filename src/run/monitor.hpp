@@ -16,6 +16,7 @@ struct Watched {
   std::uint64_t peak_kib = 0;                       // largest sum of resident sets seen, or the group's peak
   std::uint64_t peak_vm_kib = 0;                    // largest address space of one process seen
   rusage usage{};                                   // the program's own, with its waited children
+  rusage children_before{};                         // this process's reaped children before the run
   bool stopped = false;                             // the runner ordered the run stopped, or is gone
   bool runner_gone = false;                         // the runner is gone: serve no more runs
 };

@@ -2,9 +2,8 @@
 // before anything is mounted and bound from their descriptors, so the new
 // root can be built on /tmp of the run's own mount namespace even when the
 // directories it shows lie below /tmp on the host. The root is made once
-// for a launcher's runs; each run then gets a disk of its own for /tmp and
-// its working directory, with the plan's directories bound again above it
-// (from where they wait, out of the runs' reach), all unmounted after it.
+// for a launcher's runs; its disk (/tmp and a private working directory)
+// is emptied after each run, the views bound onto it left alone.
 //
 // Checked by the runner's tests: a sealed program finds the host's files,
 // processes, network and temporary directories out of reach, its own
@@ -38,7 +37,6 @@ namespace {
 constexpr const char* kRoot = "/tmp";
 constexpr std::uint64_t kDefaultTmpBytes = 64u << 20;
 constexpr const char* kDisk = "/.disk";
-constexpr const char* kViews = "/.views";
 // The account's id inside a user namespace of its own.
 constexpr int kInsideId = 65534;
 
@@ -61,49 +59,42 @@ struct View {
   bool file;  // a device node, bound onto a file
 };
 
-// Creates every missing directory of `path` (absolute) below `root` ("" once
-// the new root is the root).
-bool make_directories(const std::string& root, const std::string& path) {
+// Creates every missing directory of `path` (absolute) below the root.
+bool make_directories(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = root + path.substr(0, slash);
+    const std::string prefix = std::string(kRoot) + path.substr(0, slash);
     if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) return true;
   }
 }
 
-// Binds `source` at `target` (under `root`, made as needed) and, unless
-// `writable`, makes it read-only. The remount must keep the flags the host
-// mount has (a user namespace may not clear them).
-SetupError bind(const std::string& source, const std::string& root, const std::string& path, bool writable, bool file) {
-  const std::string target = root + path;
-  if (file) {
+// Binds `view` to its place and, unless writable, makes it read-only. The
+// remount must keep the flags the host mount has (a user namespace may not
+// clear them).
+SetupError mount_view(const View& view) {
+  const std::string target = kRoot + view.path;
+  const std::string source = "/proc/self/fd/" + std::to_string(view.fd);
+  if (view.file) {
     const int created = ::open(target.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (created < 0) return failed("create " + path);
+    if (created < 0) return failed("create " + view.path);
     ::close(created);
-  } else if (!make_directories(root, path)) {
-    return failed("mkdir " + path);
+  } else if (!make_directories(view.path)) {
+    return failed("mkdir " + view.path);
   }
-  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return failed("bind " + path);
-  if (file) return {};
+  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+    return failed("bind " + view.path);
+  if (view.file) return {};
   struct statvfs host {};
-  if (::statvfs(target.c_str(), &host) != 0) return failed("statvfs " + path);
+  if (::statvfs(target.c_str(), &host) != 0) return failed("statvfs " + view.path);
   unsigned long flags = MS_REMOUNT | MS_BIND | MS_NOSUID | MS_NODEV;
-  if (!writable) flags |= MS_RDONLY;
+  if (!view.writable) flags |= MS_RDONLY;
   if (host.f_flag & ST_NOEXEC) flags |= MS_NOEXEC;
   if (host.f_flag & ST_NOATIME) flags |= MS_NOATIME;
   if (host.f_flag & ST_NODIRATIME) flags |= MS_NODIRATIME;
   if (host.f_flag & ST_RELATIME) flags |= MS_RELATIME;
-  if (::mount(nullptr, target.c_str(), nullptr, flags, nullptr) != 0) return failed("remount " + path);
+  if (::mount(nullptr, target.c_str(), nullptr, flags, nullptr) != 0) return failed("remount " + view.path);
   return {};
 }
-
-SetupError mount_view(const View& view) {
-  return bind("/proc/self/fd/" + std::to_string(view.fd), kRoot, view.path, view.writable, view.file);
-}
-
-// Where the plan's own views wait, bound once, to be shown at their paths
-// afresh in each run.
-std::string staged(std::size_t index) { return std::string(kViews) + "/" + std::to_string(index); }
 
 bool bring_loopback_up() {
   const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -134,7 +125,7 @@ SetupError enter_pid_namespace() {
   return {};
 }
 
-SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views) {
+SetupError enter_sealed_root(const LaunchPlan& plan) {
   if (::unshare(CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWIPC | CLONE_NEWUTS) != 0) return failed("unshare");
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("make mounts private");
 
@@ -159,17 +150,14 @@ SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views) 
       return failed(std::string("open ") + path);
     }
   }
+  for (const std::string& path : plan.read_only)
+    if (!open_view(path, false, false)) return failed("open " + path);
+  for (const std::string& path : plan.writable)
+    if (!open_view(path, true, false)) return failed("open " + path);
+  if (!plan.private_directory && !plan.directory.empty() && !open_view(plan.directory, true, false))
+    return failed("open " + plan.directory);
   for (const char* device : {"/dev/null", "/dev/zero", "/dev/random", "/dev/urandom"})
     if (!open_view(device, true, true)) return failed(std::string("open ") + device);
-  // The plan's own directories, bound aside once and shown at their paths
-  // in each run, above its fresh /tmp.
-  const std::size_t system_views = views.size();
-  for (const std::string& path : setting.read_only)
-    if (!open_view(path, false, false)) return failed("open " + path);
-  for (const std::string& path : setting.writable)
-    if (!open_view(path, true, false)) return failed("open " + path);
-  if (!setting.private_directory && !setting.directory.empty() && !open_view(setting.directory, true, false))
-    return failed("open " + setting.directory);
 
   if (::mount("tmpfs", kRoot, "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=755") != 0) return failed("mount root");
   const std::string root = kRoot;
@@ -177,32 +165,42 @@ SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views) 
     if (::symlink(target.c_str(), (root + path).c_str()) != 0) return failed("link " + path);
   for (const char* directory : {"/proc", "/dev", "/tmp"})
     if (::mkdir((root + directory).c_str(), 0755) != 0) return failed(std::string("mkdir ") + directory);
-  // Out of the program's reach: the run's account cannot enter them.
-  for (const char* directory : {kDisk, kViews})
-    if (::mkdir((root + directory).c_str(), 0700) != 0) return failed(std::string("mkdir ") + directory);
   if (::mount("proc", (root + "/proc").c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
     return failed("mount /proc");
+  // /tmp, and a private working directory, on one disk of the plan's size
+  // (its pages are charged to the run's memory group, where it has one).
+  const std::string disk_options = "size=" + std::to_string(plan.disk > 0 ? plan.disk : kDefaultTmpBytes);
+  const std::string disk = root + kDisk;
+  if (plan.private_directory) {
+    if (::mkdir(disk.c_str(), 0700) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=755").c_str()) != 0)
+      return failed("mount the run's disk");
+    if (::mkdir((disk + "/tmp").c_str(), 0) != 0 || ::chmod((disk + "/tmp").c_str(), 01777) != 0 ||
+        ::mkdir((disk + "/box").c_str(), 0700) != 0)
+      return failed("mkdir on the run's disk");
+    if (plan.uid >= 0 &&
+        ::chown((disk + "/box").c_str(), static_cast<uid_t>(plan.uid), static_cast<gid_t>(plan.gid)) != 0)
+      return failed("chown the working directory");
+    if (::mount((disk + "/tmp").c_str(), (root + "/tmp").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return failed("bind /tmp");
+  } else if (::mount("tmpfs", (root + "/tmp").c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                     (disk_options + ",mode=1777").c_str()) != 0) {
+    return failed("mount /tmp");
+  }
   for (const auto& [name, target] : {std::pair{"fd", "/proc/self/fd"}, std::pair{"stdin", "/proc/self/fd/0"},
                                      std::pair{"stdout", "/proc/self/fd/1"}, std::pair{"stderr", "/proc/self/fd/2"}})
     if (::symlink(target, (root + "/dev/" + name).c_str()) != 0) return failed(std::string("link /dev/") + name);
+  // System views first: the plan's directories may lie below /tmp.
   for (std::size_t v = 0; v < views.size(); ++v) {
-    if (v < system_views) {
-      if (const SetupError error = mount_view(views[v]); error) return error;
-    } else {
-      const std::size_t index = v - system_views;
-      if (const SetupError error =
-              bind("/proc/self/fd/" + std::to_string(views[v].fd), kRoot, staged(index), views[v].writable, false);
-          error)
-        return error;
-      // Where it will be shown: made now, while the root can still change
-      // (again on the run's disk where it lies below /tmp).
-      if (!make_directories(kRoot, views[v].path)) return failed("mkdir " + views[v].path);
-      root_views.views.push_back({staged(index), views[v].path, views[v].writable});
-    }
+    if (const SetupError error = mount_view(views[v]); error) return error;
     ::close(views[v].fd);
   }
-  if (setting.private_directory && !make_directories(kRoot, setting.directory))
-    return failed("mkdir " + setting.directory);
+  if (plan.private_directory) {
+    if (!make_directories(plan.directory)) return failed("mkdir " + plan.directory);
+    if (::mount((disk + "/box").c_str(), (root + plan.directory).c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return failed("bind " + plan.directory);
+    if (::umount2(disk.c_str(), MNT_DETACH) != 0 || ::rmdir(disk.c_str()) != 0) return failed("unmount the disk");
+  }
 
   if (::sethostname("hexpaths", 8) != 0) return failed("sethostname");
   if (!bring_loopback_up()) return failed("loopback");
@@ -212,33 +210,6 @@ SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views) 
   if (::chdir("/") != 0) return failed("chdir /");
   if (::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
     return failed("remount the root read-only");
-  return {};
-}
-
-SetupError mount_run_disk(const LaunchPlan& plan, const SealedRoot& root_views) {
-  // /tmp, and a private working directory, on one disk of the plan's size
-  // (its pages are charged to the run's memory group, where it has one).
-  const std::string disk_options = "size=" + std::to_string(plan.disk > 0 ? plan.disk : kDefaultTmpBytes);
-  const std::string disk = kDisk;
-  if (plan.private_directory) {
-    if (::mount("tmpfs", kDisk, "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=755").c_str()) != 0)
-      return failed("mount the run's disk");
-    if (::mkdir((disk + "/tmp").c_str(), 0) != 0 || ::chmod((disk + "/tmp").c_str(), 01777) != 0 ||
-        ::mkdir((disk + "/box").c_str(), 0700) != 0)
-      return failed("mkdir on the run's disk");
-    if (plan.uid >= 0 &&
-        ::chown((disk + "/box").c_str(), static_cast<uid_t>(plan.uid), static_cast<gid_t>(plan.gid)) != 0)
-      return failed("chown the working directory");
-    if (::mount((disk + "/tmp").c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) return failed("bind /tmp");
-    if (!make_directories("", plan.directory)) return failed("mkdir " + plan.directory);
-    if (::mount((disk + "/box").c_str(), plan.directory.c_str(), nullptr, MS_BIND, nullptr) != 0)
-      return failed("bind " + plan.directory);
-    if (::umount2(kDisk, MNT_DETACH) != 0) return failed("unmount the disk");
-  } else if (::mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, (disk_options + ",mode=1777").c_str()) != 0) {
-    return failed("mount /tmp");
-  }
-  for (const SealedRoot::View& view : root_views.views)
-    if (const SetupError error = bind(view.staged, "", view.path, view.writable, false); error) return error;
   return {};
 }
 
@@ -284,9 +255,9 @@ bool empty_directory(int dir, dev_t disk, bool& holds_mount) {
   return emptied;
 }
 
-// Empties `path` (but for the views on it) and gives it `mode` and the
-// owner `uid`:`gid`.
-bool clear_directory(const char* path, mode_t mode, std::int64_t uid, std::int64_t gid) {
+// Empties `path` (but for the views on it) and gives it `mode` again. Its
+// owner stays: a run has no right to change it.
+bool clear_directory(const char* path, mode_t mode) {
   const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return false;
   struct stat st {};
@@ -294,7 +265,6 @@ bool clear_directory(const char* path, mode_t mode, std::int64_t uid, std::int64
   const int listed = ::dup(dir);
   bool holds_mount = false;
   cleared = listed >= 0 && empty_directory(listed, st.st_dev, holds_mount) && cleared;
-  cleared = ::fchown(dir, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0 && cleared;
   cleared = ::fchmod(dir, mode) == 0 && cleared;
   ::close(dir);
   return cleared;
@@ -303,11 +273,8 @@ bool clear_directory(const char* path, mode_t mode, std::int64_t uid, std::int64
 }  // namespace
 
 bool clear_run_disk(const LaunchPlan& plan) {
-  bool cleared = clear_directory("/tmp", 01777, 0, 0);
-  if (plan.private_directory)
-    cleared =
-        clear_directory(plan.directory.c_str(), 0700, plan.uid >= 0 ? plan.uid : 0, plan.uid >= 0 ? plan.gid : 0) &&
-        cleared;
+  bool cleared = clear_directory("/tmp", 01777);
+  if (plan.private_directory) cleared = clear_directory(plan.directory.c_str(), 0700) && cleared;
   return cleared;
 }
 

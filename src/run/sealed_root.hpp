@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "launch_plan.hpp"
 
@@ -23,39 +22,25 @@ struct SetupError {
 // view of files, /proc included. Complexity: a few system calls.
 SetupError enter_pid_namespace();
 
-// The plan's own directories of a sealed root: bound aside once, shown at
-// their paths in each run.
-struct SealedRoot {
-  struct View {
-    std::string staged, path;
-    bool writable;
-  };
-  std::vector<View> views;
-};
-
 // In the first process of the new PID namespace: moves into new mount,
-// network, IPC and UTS namespaces, makes the root that the runs of
-// `setting` see and changes into it. The root holds read-only views of
-// /usr and /etc (and the /bin, /lib... links or views beside them), a /dev
-// of null, zero, random and urandom, this namespace's /proc, and a
-// loopback that is up; the root itself is read-only. The plan's read-only
-// and writable directories (and a working directory that is not private)
-// are bound aside into `root_views`, for mount_run_disk to show. Complexity:
-// a few dozen system calls.
-SetupError enter_sealed_root(const LaunchPlan& setting, SealedRoot& root_views);
-
-// Once a worker, before its first run, in the sealed root: the runs' disk,
-// a /tmp of plan.disk bytes (else 64 MiB); with plan.private_directory an
-// empty working directory at its path, owned by the run's account, on the
-// same disk; the views of `root_views` at their paths, over them.
-// Complexity: a few system calls a view.
-SetupError mount_run_disk(const LaunchPlan& plan, const SealedRoot& root_views);
+// network, IPC and UTS namespaces, makes the root that the runs of `plan`'s
+// setting see and changes into it. The root holds read-only views of /usr and
+// /etc (and the /bin, /lib... links or views beside them), of the plan's
+// read-only directories, writable views of its writable ones and of its
+// working directory (each at its own path; with plan.private_directory, a
+// fresh empty directory instead, on one disk of plan.disk bytes with /tmp),
+// a private /tmp (plan.disk bytes, else 64 MiB), a /dev of
+// null, zero, random and urandom, this namespace's /proc, and a loopback
+// that is up; the root itself is read-only. Complexity: a few dozen system
+// calls.
+SetupError enter_sealed_root(const LaunchPlan& plan);
 
 // After each run, once its processes are gone: empties the disk for the
 // next run (everything in /tmp and the private working directory, links as
-// links, folders a run closed to itself too) and gives both back their
-// modes and owners. False where something could not be removed or reset:
-// the disk then serves no more. Complexity: O(what the run left).
+// links, folders a run closed to itself too, the views on it left alone)
+// and gives both back their modes (their owners a run cannot change). False where something could
+// not be removed or reset: the disk then serves no more. Complexity:
+// O(what the run left).
 bool clear_run_disk(const LaunchPlan& plan);
 
 }  // namespace hexpaths::run::detail
