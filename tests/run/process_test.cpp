@@ -175,10 +175,14 @@ TEST_F(RunnerTest, SealedLimitsCoverTheWholeProcessTree) {
   EXPECT_EQ(burnt.end, Outcome::kCpuLimit);
   EXPECT_GE(burnt.cpu_seconds, 0.95);
 
-  // Four processes of 40 MB each (tail keeps what it reads), 100 MiB for all.
-  Request holders = request(
-      {"/bin/sh", "-c", "for i in 1 2 3 4; do head -c 40000000 /dev/zero | tail -c 40000000 >/dev/null & done; wait"},
-      dir_.path(), Isolation::kSealed);
+  // Four processes of 40 MB each, 100 MiB for all. Each tail keeps what it
+  // has read until its input ends, which is long after the others have read
+  // theirs: the four are at their peak together however the runs interleave.
+  Request holders =
+      request({"/bin/sh", "-c",
+               "for i in 1 2 3 4; do (head -c 40000000 /dev/zero; sleep 15) | tail -c 40000000 >/dev/null "
+               "& done; wait"},
+              dir_.path(), Isolation::kSealed);
   holders.limits.resident = 100 << 20;
   const Outcome held = hexpaths::run::run_process(holders);
   EXPECT_EQ(held.end, Outcome::kMemoryLimit);
