@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "file_tree.hpp"
+
 namespace hexpaths::run {
 namespace {
 
@@ -46,15 +48,15 @@ void collect_stale_scratch(const std::string& root, const std::string& prefix) {
 void remove_tree(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    // A run may have taken its own search or write permission away.
-    if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) remove_tree(entry.path().string());
-    ::rmdir(path.c_str());
-  } else {
+  if (!S_ISDIR(st.st_mode)) {
     ::unlink(path.c_str());
+    return;
   }
+  // A run may have taken its own search or write permission away.
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), S_IRWXU);
+  if (const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); dir >= 0)
+    detail::empty_directory(dir);
+  ::rmdir(path.c_str());
 }
 
 ScratchDir::ScratchDir(const std::string& what) : root_(temporary_root()) {

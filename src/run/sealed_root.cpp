@@ -10,7 +10,6 @@
 // working directory, /tmp and /dev usable, and nothing of the run before.
 #include "sealed_root.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/sched.h>
 #include <net/if.h>
@@ -28,6 +27,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "file_tree.hpp"
 
 namespace hexpaths::run::detail {
 namespace {
@@ -215,46 +216,6 @@ SetupError enter_sealed_root(const LaunchPlan& plan) {
 
 namespace {
 
-// Removes everything of the disk `disk` in the directory open at `dir`,
-// which it closes; what lies on another file system (the views bound onto
-// the disk) is left alone, and so are the folders that lead to it, which
-// set `holds_mount`.
-bool empty_directory(int dir, dev_t disk, bool& holds_mount) {
-  DIR* listing = ::fdopendir(dir);
-  if (listing == nullptr) {
-    ::close(dir);
-    return false;
-  }
-  bool emptied = true;
-  while (const dirent* entry = ::readdir(listing)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    struct stat st {};
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      emptied = false;
-      continue;
-    }
-    if (st.st_dev != disk) {
-      holds_mount = true;
-      continue;
-    }
-    bool inner_holds_mount = false;
-    if (S_ISDIR(st.st_mode)) {
-      // A run may have taken its own search or write permission away.
-      if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmodat(dir, name, S_IRWXU, 0);
-      const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (inner < 0 || !empty_directory(inner, disk, inner_holds_mount)) emptied = false;
-      if (inner_holds_mount) {
-        holds_mount = true;
-        continue;
-      }
-    }
-    if (::unlinkat(dir, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) emptied = false;
-  }
-  ::closedir(listing);
-  return emptied;
-}
-
 // Empties `path` (but for the views on it) and gives it `mode` again. Its
 // owner stays: a run has no right to change it.
 bool clear_directory(const char* path, mode_t mode) {
@@ -263,8 +224,7 @@ bool clear_directory(const char* path, mode_t mode) {
   struct stat st {};
   bool cleared = ::fstat(dir, &st) == 0 && ::fchmod(dir, S_IRWXU) == 0;
   const int listed = ::dup(dir);
-  bool holds_mount = false;
-  cleared = listed >= 0 && empty_directory(listed, st.st_dev, holds_mount) && cleared;
+  cleared = listed >= 0 && empty_directory(listed, st.st_dev) && cleared;
   cleared = ::fchmod(dir, mode) == 0 && cleared;
   ::close(dir);
   return cleared;

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "hexpaths/run/scratch_dir.hpp"
 #include "run/control_group.hpp"
 #include "temp_dir.hpp"
 
@@ -387,6 +388,36 @@ TEST_F(RunnerTest, CgroupV2BoundsTheWholeRun) {
   if (hexpaths::run::accounting() != Accounting::kGroupsV2)
     GTEST_SKIP() << "cgroup v2 with the memory and pids controllers is not available to this process here";
   expect_groups_bound_the_whole_run(dir_.path(), Accounting::kGroupsV2);
+}
+
+// What a run leaves is removed by its owner too, not only by root (who may
+// pass anything): folders it closed at two levels (chmod 0) go, and a link
+// to a folder elsewhere goes as a link, the folder's file staying.
+TEST_F(RunnerTest, RemoveTreeTakesWhatARunClosedAndFollowsNoLink) {
+  const fs::path tree = dir_.path() / "tree", outside = dir_.path() / "outside";
+  fs::create_directories(tree / "shut/inner");
+  fs::create_directories(outside);
+  write_text(tree / "shut/inner/note", "x");
+  write_text(outside / "kept", "x");
+  fs::create_directory_symlink(outside, tree / "shut/link");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const fs::path& path : {tree, tree / "shut", tree / "shut/inner", tree / "shut/inner/note"})
+      ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+  }
+  const pid_t owner = ::fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::chmod((tree / "shut/inner").c_str(), 0) != 0 || ::chmod((tree / "shut").c_str(), 0) != 0) ::_exit(3);
+    hexpaths::run::remove_tree(tree.string());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+  EXPECT_TRUE(fs::exists(outside / "kept"));
 }
 
 // A group whose launcher is gone (nothing holds its lock) is emptied and
