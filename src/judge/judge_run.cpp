@@ -1,5 +1,6 @@
-// Each run in a directory of its own: made before it, counted and removed
-// after it.
+// A run judged, with its memory probe. A contained run works in a directory
+// of its own, made before it, counted and removed after it; a sealed run's
+// is on its disk, fresh for every run.
 #include "hexpaths/judge/judge_run.hpp"
 
 #include <sys/stat.h>
@@ -36,19 +37,16 @@ std::optional<JudgedRun> run_and_judge(const Program& program, const std::string
   std::optional<run::AccountPool::Lease> lease;
   if (setting.accounts) lease.emplace(setting.accounts->acquire());
   const auto run_once = [&](run::Request request) {
-    // Sealed, the run's directory is its own, not this one.
-    const bool contained = request.isolation == run::Isolation::kContained;
-    if (contained) ::mkdir(directory.c_str(), 0700);
-    if (lease) {
-      request.account = lease->account();
-      if (contained) [[maybe_unused]]
-        const int ignored = ::chown(directory.c_str(), lease->account().uid, lease->account().gid);
+    if (lease) request.account = lease->account();
+    // Sealed, the run's directory is a fresh one of its own, not this one.
+    if (request.isolation == run::Isolation::kSealed) return run::run_process(request);
+    ::mkdir(directory.c_str(), 0700);
+    if (request.account) {
+      [[maybe_unused]] const int ignored = ::chown(directory.c_str(), request.account->uid, request.account->gid);
     }
     run::Outcome outcome = run::run_process(request);
-    if (contained) {
-      written = disk_bytes(directory);
-      run::remove_tree(directory);
-    }
+    written = disk_bytes(directory);
+    run::remove_tree(directory);
     return outcome;
   };
   std::vector<std::string> argv = program.argv;

@@ -127,6 +127,7 @@ Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, R
     if (group != nullptr) group->kill_all(nullptr, 1);
   };
   bool orphaned = false;
+  bool stop_ordered = false;  // the runner ordered the run stopped, or is gone
   bool running = true;
   while (running) {
     for (;;) {
@@ -159,10 +160,10 @@ Watched watch_run(pid_t program, const LaunchPlan& plan, bool whole_namespace, R
       orphaned = true;
       stop();
     }
-    if (!orphaned && !watched.stopped) {
+    if (!orphaned && !stop_ordered) {
       const Pending order = pending_order(channel);
       if (order == Pending::kGone) orphaned = true;
-      if (order != Pending::kNone) watched.stopped = true, stop();
+      if (order != Pending::kNone) stop_ordered = true, stop();
     }
     const timespec tick{0, 10'000'000};
     if (::sigtimedwait(&wake_on, nullptr, &tick) == SIGTERM && watch_parent && !orphaned) {

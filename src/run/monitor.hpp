@@ -17,7 +17,6 @@ struct Watched {
   std::uint64_t peak_vm_kib = 0;                    // largest address space of one process seen
   rusage usage{};                                   // the program's own, with its waited children
   rusage children_before{};                         // this process's reaped children before the run
-  bool stopped = false;                             // the runner ordered the run stopped, or is gone
   bool runner_gone = false;                         // the runner is gone: serve no more runs
 };
 

@@ -38,9 +38,9 @@ SetupError enter_sealed_root(const LaunchPlan& plan);
 // After each run, once its processes are gone: empties the disk for the
 // next run (everything in /tmp and the private working directory, links as
 // links, folders a run closed to itself too, the views on it left alone)
-// and gives both back their modes (their owners a run cannot change). False where something could
-// not be removed or reset: the disk then serves no more. Complexity:
-// O(what the run left).
+// and gives both back their modes (their owners a run cannot change).
+// False where something could not be removed or reset: the disk then
+// serves no more. Complexity: O(what the run left).
 bool clear_run_disk(const LaunchPlan& plan);
 
 }  // namespace hexpaths::run::detail
